@@ -113,9 +113,14 @@ mdiPrincipal::mdiPrincipal() {
     connect(mnuVerRegistros, &QAction::triggered, this, &mdiPrincipal::mnuVerRegistros_Click);
     connect(mnuSalir, &QAction::triggered, this, &mdiPrincipal::mnuSalir_Click);
     ConectaComandosEditores();
-    connect(area_, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* s) {
-        if (s)
-            if (auto* f = qobject_cast<Formulario*>(s->widget())) f->ActivadaPorAnfitrion();
+    connect(area_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* s) {
+        if (!s) return;
+        auto* f = qobject_cast<Formulario*>(s->widget());
+        if (f) f->ActivadaPorAnfitrion();
+        // Delete drops what the explorer shows: with another window in front
+        // the user cannot see it. The explorer switches it again when it
+        // comes back.
+        if (!qobject_cast<frmAdministrador*>(f)) mnuEliminar->setEnabled(false);
     });
 
     ventanas::EstableceAnfitrion(this);

@@ -149,6 +149,28 @@ frmAdministrador::frmAdministrador() : FormularioUnico(QStringLiteral("frmAdmini
 
 // ---- The window ----
 
+namespace {
+// The items of the database menu that fit a node's or a list item's key.
+QList<QAction*> ElementosDeClave(MenusPrincipales* m, const QString& Clave) {
+    auto empieza = [&Clave](const char* codigo) { return Clave.startsWith(QLatin1String(codigo)); };
+    if (Clave == QLatin1String("B")) return {m->mnuNuevaBD};
+    if (empieza("B"))
+        return {m->mnuNuevaBD,      m->mnuAñadirTabla, m->mnuAñadirVista,    m->mnuPropiedadesBD,
+                m->mnuEliminar,     m->mnuCopiaSeguridad, m->mnuRestaurarCopia};
+    if (empieza("DT")) return {m->mnuAñadirTabla};
+    if (empieza("DV")) return {m->mnuAñadirVista};
+    if (empieza("DP")) return {m->mnuAñadirProcedimiento};
+    if (empieza("DI")) return {m->mnuAñadirInicioSesion};
+    if (empieza("DU")) return {m->mnuAñadirUsuario};
+    if (empieza("T")) return {m->mnuAñadirTabla, m->mnuDiseño, m->mnuEliminar, m->mnuVerRegistros};
+    if (empieza("V")) return {m->mnuAñadirVista, m->mnuDiseño, m->mnuEliminar, m->mnuVerRegistros};
+    if (empieza("P")) return {m->mnuAñadirProcedimiento, m->mnuDiseño, m->mnuEliminar};
+    if (empieza("I")) return {m->mnuAñadirInicioSesion, m->mnuDiseño, m->mnuEliminar};
+    if (empieza("U")) return {m->mnuAñadirUsuario, m->mnuDiseño, m->mnuEliminar};
+    return {};
+}
+}  // namespace
+
 void frmAdministrador::Form_Load() {
     Atrapa("Form_Load", [&] {
         MenusPrincipales::Habilita(MenusPrincipales::Principales()->mnuBaseDatos, true);
@@ -169,7 +191,12 @@ void frmAdministrador::Form_Activate() {
         MenusPrincipales::Habilita(m->mnuBaseDatos, true);
         MenusPrincipales::Habilita(m->mnuConsulta, false);
         // With no node selected (after a rebuild) the list is emptied.
-        ListaNodo(trvBD->SelectedItem());
+        const Nodo nodo = trvBD->SelectedItem();
+        ListaNodo(nodo);
+        // Delete, switched off while another window was in front, acts on
+        // what the explorer shows: the node selected, the list having no
+        // selection once read again.
+        m->mnuEliminar->setEnabled(!nodo.EsNada() && ElementosDeClave(m, nodo.Key()).contains(m->mnuEliminar));
     });
     activando_ = false;
 }
@@ -258,35 +285,7 @@ void frmAdministrador::GestionMenu(const QString& Clave) {
                            m->mnuPropiedadesBD, m->mnuDiseño, m->mnuEliminar, m->mnuCopiaSeguridad,
                            m->mnuRestaurarCopia, m->mnuAñadirInicioSesion, m->mnuVerRegistros, m->mnuAñadirUsuario})
             a->setEnabled(false);
-        auto enciende = [](std::initializer_list<QAction*> acciones) {
-            for (QAction* a : acciones) a->setEnabled(true);
-        };
-        auto empieza = [&Clave](const char* codigo) { return Clave.startsWith(QLatin1String(codigo)); };
-        if (Clave == QLatin1String("B"))
-            enciende({m->mnuNuevaBD});
-        else if (empieza("B"))
-            enciende({m->mnuNuevaBD, m->mnuAñadirTabla, m->mnuAñadirVista, m->mnuPropiedadesBD, m->mnuEliminar,
-                      m->mnuCopiaSeguridad, m->mnuRestaurarCopia});
-        else if (empieza("DT"))
-            enciende({m->mnuAñadirTabla});
-        else if (empieza("DV"))
-            enciende({m->mnuAñadirVista});
-        else if (empieza("DP"))
-            enciende({m->mnuAñadirProcedimiento});
-        else if (empieza("DI"))
-            enciende({m->mnuAñadirInicioSesion});
-        else if (empieza("DU"))
-            enciende({m->mnuAñadirUsuario});
-        else if (empieza("T"))
-            enciende({m->mnuAñadirTabla, m->mnuDiseño, m->mnuEliminar, m->mnuVerRegistros});
-        else if (empieza("V"))
-            enciende({m->mnuAñadirVista, m->mnuDiseño, m->mnuEliminar, m->mnuVerRegistros});
-        else if (empieza("P"))
-            enciende({m->mnuAñadirProcedimiento, m->mnuDiseño, m->mnuEliminar});
-        else if (empieza("I"))
-            enciende({m->mnuAñadirInicioSesion, m->mnuDiseño, m->mnuEliminar});
-        else if (empieza("U"))
-            enciende({m->mnuAñadirUsuario, m->mnuDiseño, m->mnuEliminar});
+        for (QAction* a : ElementosDeClave(m, Clave)) a->setEnabled(true);
     });
 }
 

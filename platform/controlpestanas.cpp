@@ -3,18 +3,36 @@
 #include "platform/errores.h"
 #include "platform/formularios.h"
 
-#include <QApplication>
+#include <QTabBar>
 
 ControlPestanas::ControlPestanas(QWidget* padre) : QTabWidget(padre) {
-    // A page brought to the front takes the keyboard that was on the page
-    // it hides, on its first control in tab order, which may be a list that
-    // acts at its change: the page's starting control takes it instead.
+    // Qt gives the page brought to the front the control it last had there,
+    // or its first one, which may be a list that acts at its change; with
+    // the keyboard passing through the window's frame on the way it may
+    // even end outside the pages. The window's own control tells whether
+    // the keyboard was in the pages: then the page's start takes it.
     connect(this, &QTabWidget::currentChanged, this, [this] {
-        QWidget* foco = QApplication::focusWidget();
-        QWidget* pagina = currentWidget();
-        if (!foco || !pagina || !pagina->isAncestorOf(foco)) return;
-        if (Formulario* f = FormularioDe(this)) f->TecladoAlInicio();
+        Formulario* f = FormularioDe(this);
+        QWidget* propio = f ? f->ControlRecordado() : nullptr;
+        if (!propio) return;
+        for (int i = 0; i < count(); ++i) {
+            if (widget(i) == propio || widget(i)->isAncestorOf(propio)) {
+                DaTeclado(InicioDePagina());
+                return;
+            }
+        }
     });
+}
+
+QWidget* ControlPestanas::InicioDePagina() {
+    QWidget* pagina = currentWidget();
+    if (!pagina) return nullptr;
+    if (Formulario* f = FormularioDe(this)) {
+        QWidget* propio = f->InicioDePagina(this, currentIndex());
+        if (propio && pagina->isAncestorOf(propio) && PuedeTomarTeclado(propio)) return propio;
+    }
+    if (QWidget* primero = PrimerControl(pagina)) return primero;
+    return tabBar();
 }
 
 void ControlPestanas::Existe(int pestaña) const {

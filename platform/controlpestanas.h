@@ -1,6 +1,7 @@
 #pragma once
 // A tabbed control: pages of controls, one in front. A tab switched off
-// cannot be brought to the front by the user.
+// cannot be brought to the front by the user. A page brought to the front
+// while the window's keyboard is in the pages takes it on its start.
 
 #include <QTabWidget>
 
@@ -17,6 +18,12 @@ public:
     bool PestañaActiva(int pestaña) const;
     QString TabCaption(int pestaña) const;
     void TabCaption(int pestaña, const QString& titulo);
+
+    // Where the page in front starts: the control its window names for it
+    // (a window names it where the first control is a list whose change
+    // acts at once), else its first control that can take the keyboard; the
+    // tabs themselves on a page without any.
+    QWidget* InicioDePagina();
 
 private:
     void Existe(int pestaña) const;

@@ -1,5 +1,7 @@
 #include "platform/formularios.h"
 
+#include "platform/controlpestanas.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -7,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 
@@ -31,7 +34,12 @@ bool EnSuSitio(Formulario* f) {
 // The one watch of the keyboard. Every control a window's keyboard moves to
 // becomes its own; what the desktop gives a window it activates, and what
 // the area picks for a child window it brings to the front, do not count:
-// the window's own control takes the keyboard instead.
+// the window's own control takes the keyboard instead. Nor do the moves Qt
+// makes by itself when the control with the keyboard is hidden or switched
+// off (a page turned, a window maximised, restored or minimised, a button
+// switched off by its own click): Qt passes the keyboard on as if Tab had
+// been pressed, and picks again when it lands on a child window's frame.
+// Once those moves are over, the window in front gets its own control back.
 class VigiaTeclado : public QObject {
 public:
     static void Instala() {
@@ -45,16 +53,53 @@ public:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (!o->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(o);
-        if (e->type() == QEvent::FocusIn) Foco(w, static_cast<QFocusEvent*>(e)->reason());
-        else if (e->type() == QEvent::WindowActivate && w->isWindow()) Activada(w);
-        else if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && !enBarra_) {
-            if (auto* barra = qobject_cast<QMenuBar*>(w)) return TeclaEnBarra(barra, e);
+        switch (e->type()) {
+        case QEvent::FocusIn: Foco(w, static_cast<QFocusEvent*>(e)->reason()); break;
+        case QEvent::WindowActivate:
+            if (w->isWindow()) Activada(w);
+            break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (entregando_) break;
+            if (EsTabulador(e)) return Entrega(w, e, tabulando_);
+            if (qobject_cast<QMenuBar*>(w)) return EntregaAMenus(w, e);
+            // Escape in a menu of the bar, opened by its letter or a click:
+            // Qt closes the menu and leaves the bar holding the keyboard.
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
+                qobject_cast<QMenu*>(w))
+                return EntregaAMenus(w, e);
+            break;
+        default: break;
         }
         return false;
     }
 
 private:
-    static void Foco(QWidget* w, Qt::FocusReason razon) {
+    static bool EsTabulador(QEvent* e) {
+        const int tecla = static_cast<QKeyEvent*>(e)->key();
+        return e->type() == QEvent::KeyPress && (tecla == Qt::Key_Tab || tecla == Qt::Key_Backtab);
+    }
+
+    // Delivers a key here, with a mark up while Qt handles it.
+    bool Entrega(QWidget* w, QEvent* e, bool& marca) {
+        const bool antes = marca;
+        marca = true;
+        entregando_ = true;
+        QCoreApplication::sendEvent(w, e);
+        entregando_ = false;
+        marca = antes;
+        e->accept();  // delivered whole: the key goes to no other widget
+        return true;
+    }
+
+    void Foco(QWidget* w, Qt::FocusReason razon) {
+        const bool tab = razon == Qt::TabFocusReason || razon == Qt::BacktabFocusReason;
+        if (tab && !tabulando_) {
+            // No Tab key: Qt moved the keyboard off a control hidden or
+            // switched off, maybe onto the window's frame.
+            MovidaDeQt();
+            return;
+        }
         if (auto* marco = qobject_cast<QMdiSubWindow*>(w)) {
             // A click on a child window's frame or title: the area would pick a
             // control of its own choosing next.
@@ -70,9 +115,22 @@ private:
         // The user's own moves count wherever they land (a click in a child
         // window behind brings it to the front); any other only in the window
         // that has the keyboard.
-        const bool delUsuario = razon == Qt::MouseFocusReason || razon == Qt::TabFocusReason ||
-                                razon == Qt::BacktabFocusReason || razon == Qt::ShortcutFocusReason;
+        const bool delUsuario = tab || razon == Qt::MouseFocusReason || razon == Qt::ShortcutFocusReason;
         if (delUsuario || EnSuSitio(f)) f->Recuerda(w);
+    }
+
+    // When Qt's moves are over (a window shown again, a page in front), the
+    // window that has the keyboard gets its own control back.
+    void MovidaDeQt() {
+        if (movidaDeQt_) return;
+        movidaDeQt_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                movidaDeQt_ = false;
+                if (QWidget* activa = QApplication::activeWindow()) ventanas::DevuelveTeclado(activa);
+            },
+            Qt::QueuedConnection);
     }
 
     // Sent before Qt gives the keyboard to the window's focus widget, which
@@ -85,17 +143,25 @@ private:
     // Escape leaves the menu bar, and Qt gives the keyboard back to the
     // control it came from; but the letter of a disabled menu, pressed in
     // between, makes the bar forget that control and keep the keyboard with
-    // nothing highlighted. The bar takes its key here, and once it has
-    // nothing highlighted it holds the keyboard no longer.
-    bool TeclaEnBarra(QMenuBar* barra, QEvent* e) {
-        enBarra_ = true;
-        QCoreApplication::sendEvent(barra, e);
-        enBarra_ = false;
-        if (QApplication::focusWidget() == barra && !barra->activeAction()) ventanas::DevuelveTeclado(barra->window());
+    // nothing highlighted, and Escape in one of its menus closes the menu
+    // and leaves the bar holding the keyboard. The bar and its menus take
+    // their keys here; once the bar has nothing highlighted, or its menu
+    // went with Escape, it holds the keyboard no longer.
+    bool EntregaAMenus(QWidget* w, QEvent* e) {
+        bool enMenus = false;
+        const bool escapeEnMenu = qobject_cast<QMenu*>(w) != nullptr;
+        Entrega(w, e, enMenus);
+        auto* barra = qobject_cast<QMenuBar*>(QApplication::focusWidget());
+        if (barra && !QApplication::activePopupWidget() && (escapeEnMenu || !barra->activeAction())) {
+            barra->setActiveAction(nullptr);
+            ventanas::DevuelveTeclado(barra->window());
+        }
         return true;
     }
 
-    bool enBarra_ = false;
+    bool entregando_ = false;  // a key delivered here
+    bool tabulando_ = false;   // Qt handles a Tab key
+    bool movidaDeQt_ = false;  // Qt moved the keyboard: its window gets it back soon
 };
 }  // namespace
 
@@ -111,9 +177,22 @@ bool PuedeTomarTeclado(const QWidget* control) {
     return control && control->isVisible() && control->isEnabled() && control->focusPolicy() != Qt::NoFocus;
 }
 
+QWidget* PrimerControl(QWidget* dentro) {
+    if (!dentro) return nullptr;
+    QWidget* w = dentro->nextInFocusChain();
+    for (int vueltas = 0; w && w != dentro && vueltas < 10000; w = w->nextInFocusChain(), ++vueltas) {
+        if (dentro->isAncestorOf(w) && PuedeTomarTeclado(w) && (w->focusPolicy() & Qt::TabFocus)) return w;
+    }
+    return nullptr;
+}
+
 void DaTeclado(QWidget* control) {
     if (!control) return;
-    if (Formulario* f = FormularioDe(control)) f->Recuerda(control);
+    Formulario* f = FormularioDe(control);
+    if (f) f->Recuerda(control);
+    // A child window behind the one in front takes it when it comes forward:
+    // the keyboard stays in the window the user sees.
+    if (f && !f->isWindow() && gAnfitrion && gAnfitrion->HijaActiva() != f) return;
     control->setFocus(Qt::OtherFocusReason);
 }
 
@@ -273,14 +352,23 @@ void Formulario::Recuerda(QWidget* control) {
     for (QWidget* w = control; w && w != this; w = w->parentWidget()) propio_.append(w);
 }
 
+QWidget* Formulario::ControlRecordado() const {
+    for (const QPointer<QWidget>& w : propio_)
+        if (w) return w;
+    return nullptr;
+}
+
 QWidget* Formulario::ControlPropio() {
-    if (!propio_.isEmpty()) {
-        if (QWidget* propio = propio_.first()) {
-            if (PuedeTomarTeclado(propio)) return propio;
-        } else {
+    if (propio_.isEmpty()) return ControlDeInicio();
+    QWidget* propio = propio_.first();
+    if (PuedeTomarTeclado(propio)) return propio;
+    for (const QPointer<QWidget>& w : propio_) {
+        if (!propio) {
             // Gone (a cell editor closed meanwhile): the nearest control around it.
-            for (const QPointer<QWidget>& w : propio_)
-                if (PuedeTomarTeclado(w)) return w;
+            if (PuedeTomarTeclado(w)) return w;
+        } else if (auto* pestanas = qobject_cast<ControlPestanas*>(w.data())) {
+            // Hidden or switched off on a page: the start of the page now shown.
+            if (QWidget* inicio = pestanas->InicioDePagina(); PuedeTomarTeclado(inicio)) return inicio;
         }
     }
     return ControlDeInicio();
@@ -288,25 +376,21 @@ QWidget* Formulario::ControlPropio() {
 
 void Formulario::DevuelveTeclado() { DaTeclado(ControlPropio()); }
 
-void Formulario::TecladoAlInicio() { DaTeclado(ControlDeInicio()); }
+QWidget* Formulario::InicioDePagina(const QTabWidget* pestanas, int pagina) {
+    Q_UNUSED(pestanas);
+    Q_UNUSED(pagina);
+    return nullptr;
+}
 
 QWidget* Formulario::ControlDeInicio() {
     QWidget* inicial = ControlInicial();
     if (inicial && isAncestorOf(inicial) && PuedeTomarTeclado(inicial)) return inicial;
-    return PrimeroEnTabulacion();
+    return PrimerControl(this);
 }
 
-QWidget* Formulario::ControlInicial() { return PrimeroEnTabulacion(); }
-
-QWidget* Formulario::PrimeroEnTabulacion() {
-    // A window whose first control is switched off (an editor of an
-    // existing account) starts at the next one.
-    QWidget* w = nextInFocusChain();
-    for (int vueltas = 0; w && w != this && vueltas < 10000; w = w->nextInFocusChain(), ++vueltas) {
-        if (isAncestorOf(w) && PuedeTomarTeclado(w) && (w->focusPolicy() & Qt::TabFocus)) return w;
-    }
-    return nullptr;
-}
+// A window whose first control is switched off (an editor of an existing
+// account) starts at the next one.
+QWidget* Formulario::ControlInicial() { return PrimerControl(this); }
 
 void Formulario::DevuelveAnterior() {
     // The child window that was active before this one comes back, not the

@@ -14,6 +14,7 @@
 class QHBoxLayout;
 class QMdiSubWindow;
 class QPushButton;
+class QTabWidget;
 
 class Formulario;
 
@@ -73,10 +74,15 @@ Formulario* FormularioDe(QWidget* control);
 // taking the focus at all. Every choice of a control asks this.
 bool PuedeTomarTeclado(const QWidget* control);
 
+// The first control inside dentro, in tab order, that can take the keyboard
+// now; none when it holds none.
+QWidget* PrimerControl(QWidget* dentro);
+
 // Gives the keyboard to a control the code chose. It becomes its window's
 // own control: it has the keyboard at once when its window is the active
 // one, else when the window comes back (the desktop activates a window only
-// some moments after a box has gone).
+// some moments after a box has gone; a child window behind another comes to
+// the front).
 void DaTeclado(QWidget* control);
 
 class Formulario : public QWidget {
@@ -108,18 +114,25 @@ public:
     // Each window remembers its own control: the one that last had its
     // keyboard, or that the code gave it (DaTeclado) while the window was
     // not active. However the window comes back (another window closing, a
-    // click on its frame, a box or another window going away), that control
-    // gets the keyboard, if it can take it; the nearest control around it
-    // if it has gone; else the starting control of the page now shown. What
-    // the desktop or the multiple-document area would pick never counts.
+    // click on its frame, a box or another window going away, maximise,
+    // restore), that control gets the keyboard, if it can take it; the
+    // nearest control around it if it has gone; else the start of the page
+    // now shown. What the desktop or the multiple-document area would pick
+    // never counts, nor where Qt moves the keyboard by itself when the
+    // control that has it is hidden or switched off.
     QWidget* ControlPropio();
     // Gives the keyboard to the window's own control (on a window that is
     // not active yet, to take when the desktop activates it).
     void DevuelveTeclado();
-    // The starting control of the page now shown takes the keyboard.
-    void TecladoAlInicio();
     // The control that has the keyboard becomes the window's own.
     void Recuerda(QWidget* control);
+    // The window's own control as remembered, whether or not it can take the
+    // keyboard now (the nearest one around it if it has gone); none before
+    // the window's keyboard first moved.
+    QWidget* ControlRecordado() const;
+    // Where a page of the window's tabs starts, when the window names it:
+    // none leaves it to the page's first control.
+    virtual QWidget* InicioDePagina(const QTabWidget* pestanas, int pagina);
 
     // Position inside the main window's area (of the frame around a child).
     int Left() const;
@@ -167,7 +180,6 @@ private:
     bool PreguntaDescarga();
     void Finaliza();
     void DevuelveAnterior();
-    QWidget* PrimeroEnTabulacion();
     QWidget* ControlDeInicio();
 
     Clase clase_;

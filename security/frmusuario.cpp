@@ -4,6 +4,7 @@
 #include "common/globales.h"
 #include "common/texto.h"
 #include "explorer/frmadministrador.h"
+#include "platform/controlpestanas.h"
 #include "platform/listacasillas.h"
 #include "platform/rejilladatos.h"
 #include "platform/servicios.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 using namespace textoscuentas;
@@ -44,7 +44,7 @@ frmUsuario::frmUsuario() : FormularioUnico(QStringLiteral("frmUsuario"), Clase::
     txtConfClave = caja("txtConfClave");
     txtConfClave->setEchoMode(QLineEdit::Password);
 
-    SSTabUsuario = new QTabWidget(this);
+    SSTabUsuario = new ControlPestanas(this);
     SSTabUsuario->setObjectName(QStringLiteral("SSTabUsuario"));
     auto* funciones = new QWidget(SSTabUsuario);
     auto* capaFunciones = new QVBoxLayout(funciones);
@@ -138,6 +138,12 @@ void frmUsuario::Form_Activate() {
         AEsquina();
         PonIdioma();
     });
+}
+
+// The grants start at their grid: a key in the list of kinds reads the
+// other kind's objects at once.
+QWidget* frmUsuario::InicioDePagina(const QTabWidget* pestanas, int pagina) {
+    return pestanas == SSTabUsuario && pagina == 1 ? TDBGridPermisos : nullptr;
 }
 
 void frmUsuario::PonIdioma() {

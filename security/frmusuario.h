@@ -22,7 +22,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTabWidget;
+class ControlPestanas;
 class RejillaDatos;
 
 class frmUsuario : public FormularioUnico<frmUsuario> {
@@ -47,7 +47,7 @@ public:
     QLineEdit* txtConfClave;
     QPushButton* cmdAceptar;
     QPushButton* cmdCancelar;
-    QTabWidget* SSTabUsuario;
+    ControlPestanas* SSTabUsuario;
     QGroupBox* fraFunciones;
     ListaCasillas* lstFunciones;
     QLabel* lblObjetos;
@@ -84,6 +84,7 @@ public slots:
 protected:
     void Form_Load() override;
     void Form_Activate() override;
+    QWidget* InicioDePagina(const QTabWidget* pestanas, int pagina) override;
 
 private:
     // Whether the window works on that user ("" a user still to be created)

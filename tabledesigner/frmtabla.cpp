@@ -321,15 +321,22 @@ void frmTabla::CargaGrupoArchivos() {
 
 void frmTabla::Form_Activate() { PonIdioma(); }
 
-// Where each page's work starts. The columns: a new table's name, an
-// existing table's grid. The keys and the relations: the entry's name, or the
-// button that makes the first. Never the filegroup lists nor the lists of
-// indexes and relations: a key there changes the design at once.
+// Where the work starts: a new table's name, else the page shown.
 QWidget* frmTabla::ControlInicial() {
-    switch (SSTabIndicesRelaciones->PestañaActual()) {
+    if (SSTabIndicesRelaciones->PestañaActual() == 0 && txtNombreTabla->isEnabled()) return txtNombreTabla;
+    return SSTabIndicesRelaciones->InicioDePagina();
+}
+
+// Where each page's work starts. The columns: the grid. The keys and the
+// relations: the entry's name, or the button that makes the first. Never the
+// filegroup lists nor the lists of indexes and relations: a key there
+// changes the design at once.
+QWidget* frmTabla::InicioDePagina(const QTabWidget* pestanas, int pagina) {
+    if (pestanas != SSTabIndicesRelaciones) return nullptr;
+    switch (pagina) {
     case 1: return txtNombreIndice->isEnabled() ? static_cast<QWidget*>(txtNombreIndice) : cmdNuevoIndice;
     case 2: return txtNombreRelacion->isEnabled() ? static_cast<QWidget*>(txtNombreRelacion) : cmdNuevaRelacion;
-    default: return txtNombreTabla->isEnabled() ? static_cast<QWidget*>(txtNombreTabla) : TDBGridTabla;
+    default: return TDBGridTabla;
     }
 }
 
@@ -396,10 +403,11 @@ void frmTabla::Form_Unload(int& Cancel) {
             NombreTablas(0) = txtNombreTabla->text();
             MarcaFilas();
             if (ActualizaLaTabla()) {
-                // The list shows this database's tables again; a list of
-                // another node stays that node's.
-                frmAdministrador* explorador = frmAdministrador::Instancia();
-                const Nodo nodo = explorador->trvBD->SelectedItem();
+                // The list of an open explorer shows this database's tables
+                // again; a list of another node stays that node's, and a
+                // closed explorer is not made for it.
+                frmAdministrador* explorador = frmAdministrador::SiExiste();
+                const Nodo nodo = explorador ? explorador->trvBD->SelectedItem() : Nodo();
                 if (!nodo.EsNada() && nodo.Key().startsWith(QLatin1String("DT")) && BaseDatosDelPadre(nodo) == BaseDatos)
                     explorador->MuestraTablas(nodo.Text());
             } else {

@@ -339,6 +339,7 @@ protected:
     void Form_Load() override;
     void Form_Activate() override;
     QWidget* ControlInicial() override;
+    QWidget* InicioDePagina(const QTabWidget* pestanas, int pagina) override;
     void Form_QueryUnload(int& Cancel) override;
     void Form_Unload(int& Cancel) override;
 

@@ -3,6 +3,7 @@
 // sp_helplogins, a new user is created step by step, and a permission cell
 // of the Grants tab is granted on an object of another owner.
 
+#include "platform/controlpestanas.h"
 #include "platform/listacasillas.h"
 #include "platform/rejilladatos.h"
 #include "security/frmusuario.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QTabWidget>
 #include <QPushButton>
 
 using tdstest::Column;

@@ -9,6 +9,7 @@
 #include "database/frmpropiedadesbd.h"
 #include "database/frmrestaurarcopia.h"
 #include "explorer/consolasql.h"
+#include "explorer/frmanalizadorconsultas.h"
 #include "explorer/frmprocedimiento.h"
 #include "explorer/frmvista.h"
 #include "platform/rejilladatos.h"
@@ -174,7 +175,11 @@ TEST_F(Comandos, EachCommandSetsTheContextAndOpensItsWindow) {
             EXPECT_EQ(Abierta(), QString::fromUtf8(c.abierta)) << caso;
             ASSERT_TRUE(m()->HijaActiva()->isAncestorOf(QApplication::focusWidget())) << caso;  // it has the keys
             EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromUtf8(c.foco)) << caso;
+            // Delete drops only what the explorer shows, hidden behind the
+            // window now; back in front, the explorer switches it for its node.
+            EXPECT_FALSE(m()->mnuEliminar->isEnabled()) << caso;
             CierraEditores();
+            EXPECT_EQ(m()->mnuEliminar->isEnabled(), QString::fromUtf8(c.nodo).startsWith("BD")) << caso;
         }
     }
     EXPECT_TRUE(mensajes.Cajas().isEmpty()) << TextosCajas().join(u'\n').toStdString();
@@ -243,6 +248,83 @@ TEST_F(Comandos, AClosedWindowGivesBackTheOneActiveBeforeIt) {
     Clic(clientes->Marco(), QPoint(clientes->Marco()->width() / 2, 5));  // its title
     EXPECT_EQ(m()->HijaActiva(), clientes);
     EXPECT_EQ(QApplication::focusWidget(), clientes->TDBGridIndices);
+
+    // Qt hides its controls meanwhile and moves the keyboard by itself; the
+    // window comes back with its own control all the same: maximised and
+    // restored, minimised and shown again to ask (as Connect does), the
+    // program deactivated and activated again. So does the analyzer's text.
+    auto* analizador = frmAnalizadorConsultas::SiExiste();
+    const std::pair<Formulario*, std::function<void()>> cambios[] = {
+        {clientes, [&] { clientes->Marco()->showMaximized(); }},
+        {clientes, [&] {
+             clientes->Marco()->showNormal();
+             // The program deactivated before the keyboard came back.
+             QApplication::setActiveWindow(nullptr);
+             QEvent fuera(QEvent::ApplicationDeactivate);
+             QCoreApplication::sendEvent(qApp, &fuera);
+             QCoreApplication::processEvents();
+             EXPECT_EQ(m()->HijaActiva(), clientes);  // still the one in front
+             QEvent dentro(QEvent::ApplicationActivate);
+             QCoreApplication::sendEvent(qApp, &dentro);
+             QApplication::setActiveWindow(m());
+         }},
+        {clientes, [&] { clientes->Marco()->showMinimized(); clientes->Restaura(); clientes->Activa(); }},
+        {analizador, [&] { analizador->Activa(); analizador->Marco()->showMaximized(); }},
+        {analizador, [&] { analizador->Marco()->showNormal(); clientes->Activa(); analizador->Activa(); }},
+    };
+    for (const auto& cambio : cambios) {
+        const auto& [ventana, cambia] = cambio;
+        SCOPED_TRACE(&cambio - cambios);
+        cambia();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(),
+                  ventana == clientes ? static_cast<QWidget*>(clientes->TDBGridIndices) : analizador->txtSQL);
+    }
+}
+
+// Turning a page while the keyboard is in the pages puts it on the page's
+// start, never outside the pages nor on a list that acts at once; with the
+// keyboard outside them it stays where it is.
+TEST_F(Comandos, TurningAPageGivesTheKeyboardToThePagesStart) {
+    auto* f = AbreTienda();
+    QApplication::setActiveWindow(m());
+    const struct {
+        const char* nodo;
+        int fila;
+        const char* orden;
+        const char* pulsado;  // a button clicked first
+        const char* control;  // then given the keyboard as a click does
+        QList<int> paginas;   // the tabs clicked then
+        const char* foco;
+    } casos[] = {
+        {"BDTienda", -1, "mnuPropiedadesBD", nullptr, "TDBGridArchivos", {3, 4}, "TDBGridTransacciones"},
+        {"BDmaster", -1, "mnuPropiedadesBD", nullptr, "TDBGridArchivos", {3, 4}, "TDBGridTransacciones"},
+        {"BDTienda", -1, "mnuPropiedadesBD", nullptr, "chkNULL", {1, 3, 1}, "cboModelo"},
+        {"BDTienda", -1, "mnuPropiedadesBD", nullptr, "TDBGridArchivos", {3, 0}, "qt_tabwidget_tabbar"},
+        {"BDTienda", -1, "mnuPropiedadesBD", nullptr, "txtNombreBD", {4}, "txtNombreBD"},
+        {"DTTienda", -1, "mnuAñadirTabla", nullptr, "TDBGridTabla", {0, 1, 0}, "TDBGridTabla"},
+        {"DTTienda", -1, "mnuAñadirTabla", "cmdNuevoIndice", "chkIndiceUnico", {1, 0, 1}, "txtNombreIndice"},
+        {"DUTienda", 1, "mnuDiseño", nullptr, "lstFunciones", {1}, "TDBGridPermisos"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.nodo) + " " + c.control);
+        Elige(f, QString::fromUtf8(c.nodo), c.fila, c.orden);
+        Formulario* v = m()->HijaActiva();
+        auto* pestañas = v->findChild<QTabWidget*>();
+        auto control = [v](const char* nombre) { return v->findChild<QWidget*>(QString::fromUtf8(nombre)); };
+        if (c.pulsado) {
+            pestañas->setCurrentIndex(1);
+            qobject_cast<QPushButton*>(control(c.pulsado))->click();
+        }
+        for (int i = 0; i < c.paginas.size(); ++i) {
+            if (i == 1 || c.paginas.size() == 1) control(c.control)->setFocus(Qt::MouseFocusReason);
+            Clic(pestañas->tabBar(), pestañas->tabBar()->tabRect(c.paginas[i]).center());
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromUtf8(c.foco));
+        CierraEditores();
+    }
+    EXPECT_TRUE(mensajes.Cajas().isEmpty()) << TextosCajas().join(u'\n').toStdString();
 }
 
 TEST_F(Comandos, ACommandWithoutASelectionIsReportedAndOpensNothing) {

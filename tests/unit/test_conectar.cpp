@@ -209,17 +209,23 @@ TEST_F(Conectar, OpenWindowsCloseOnTheirOwnServerFirst) {
     EXPECT_EQ(analizador->txtSQL->Text(), QStringLiteral("select 1"));
     EXPECT_EQ(analizador->cboBD->itemText(1), QStringLiteral("Ventas"));
 
-    // Closing the main window by its frame takes the same path.
+    // Closing the main window by its frame takes the same path; an explorer
+    // newer than the designer closes first, and the designer's save makes
+    // no other one on the server being left.
+    auto* otro = new frmTabla();
+    MuestraFormulario(otro);
+    otro->txtNombreTabla->setText(QStringLiteral("Otra"));
+    for (int c = 0; c < fila.size(); ++c) otro->ArrayCampos->GrabaCelda(0, c, fila[c]);
     m()->mnuAdministrador->trigger();
     frmAdministrador::SiExiste()->trvBD->Nodes().Item(QStringLiteral("DVVentas")).Selected(true);
-    segunda->FallaPatron("xtype = 'V'", -2147467259, QStringLiteral("Unknown error"));
-    MuestraFormulario(new frmTabla());
+    segunda->FallaPatron("xtype = 'V'|sysdatabases", -2147467259, QStringLiteral("Unknown error"));
     frmAdministrador::SiExiste()->Activa();
     mensajes.Cajas().clear();
     segunda->Enviadas.clear();
-    mensajes.Respuestas = {vb::vbNo};
+    mensajes.Respuestas = {vb::vbYes};
     m()->close();
     EXPECT_EQ(TextosCajas(), QStringList{"¿Desea Guardar los cambios?"});
-    EXPECT_EQ(segunda->Enviadas.filter("xtype = 'V'"), QStringList{});
+    EXPECT_EQ(segunda->Enviadas.filter(QRegularExpression("^CREATE|xtype = 'V'|sysdatabases")),
+              QStringList{"CREATE TABLE Tienda..Otra (id int   NOT NULL)"});
     ReiniciaBD_SQL();
 }

@@ -4,6 +4,7 @@
 // of an existing user's own login, and the role list with its ticks.
 
 #include "common/funciones.h"
+#include "platform/controlpestanas.h"
 #include "platform/listacasillas.h"
 #include "security/frmusuario.h"
 #include "security/textoscuentas.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
 
 namespace {
 

@@ -291,11 +291,23 @@ TEST_F(VentanaLogin, ItsOwnButtonsAltKeysWinOverTheMenuBars) {
             if (auto* menu = QApplication::activePopupWidget()) menu->close();
             if (boton) EXPECT_TRUE(pulsado.count() == 1 || pulsado.wait(1000));
         }
-    // Escape out of the bar, after a disabled menu's letter too, gives the keyboard back.
+    // Escape out of the menu its letter opened, or out of the bar after a
+    // disabled menu's letter, gives the keyboard back: the letter typed next
+    // lands in the window, no menu opens.
     MenusPrincipales::Habilita(m()->mnuConsulta, false);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::AltModifier);
-    for (const auto& [tecla, alt] : {std::pair{Qt::Key_Escape, false}, {Qt::Key_C, true}, {Qt::Key_Escape, false}})
-        QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget(),
-                        tecla, alt ? Qt::AltModifier : Qt::NoModifier);
-    EXPECT_EQ(QApplication::focusWidget(), p->txtClave);
+    const QList<std::pair<Qt::Key, bool>> secuencias[] = {
+        {{Qt::Key_B, true}, {Qt::Key_Escape, false}},
+        {{Qt::Key_B, true}, {Qt::Key_Right, false}, {Qt::Key_Right, false}, {Qt::Key_Escape, false}},
+    };
+    for (const auto& secuencia : secuencias) {
+        p->txtClave->clear();
+        for (const auto& [tecla, alt] : secuencia)
+            QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                              : QApplication::focusWidget(),
+                            tecla, alt ? Qt::AltModifier : Qt::NoModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), p->txtClave);
+        EXPECT_EQ(p->txtClave->text(), "a");
+    }
 }

@@ -5,6 +5,7 @@
 
 #include "common/funciones.h"
 #include "common/globales.h"
+#include "platform/controlpestanas.h"
 #include "platform/listacasillas.h"
 #include "platform/rejilladatos.h"
 #include "security/frmusuario.h"
@@ -14,7 +15,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTabWidget>
 
 namespace {
 
