@@ -688,10 +688,7 @@ private:
 
     // The error of a USE of a database that does not exist.
     static Message noDatabase(const std::string& name) {
-        return {911,
-                "Could not locate entry in sysdatabases for database '" + name +
-                    "'. No entry found with that name. Make sure that the name is entered correctly.",
-                16, 1, "", 1};
+        return {911, sql::noDatabaseText(name), 16, 1, "", 1};
     }
 
     // The error of a USE in the body of a procedure, function or trigger.

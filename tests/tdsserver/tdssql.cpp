@@ -385,6 +385,11 @@ bool refusedWhole(int number) {
     }
 }
 
+std::string noDatabaseText(const std::string& name) {
+    return "Could not locate entry in sysdatabases for database '" + name +
+           "'. No entry found with that name. Make sure that the name is entered correctly.";
+}
+
 bool procedureCall(std::string_view batch) {
     const std::vector<Token> tokens = tokenize(batch);
     if (tokens.empty() || tokens[0].kind != Token::Kind::Word) return false;

@@ -54,6 +54,9 @@ bool useInModule(std::string_view batch);
 // that does not exist (911). The batch then changes nothing.
 bool refusedWhole(int number);
 
+// SQL Server 2000's text of error 911, a USE of a database that does not exist.
+std::string noDatabaseText(const std::string& name);
+
 // Whether a batch is one call of a procedure: "EXEC <name> ..." (not
 // EXEC of a string), or a system procedure named first ("sp_helplogins 'x'").
 bool procedureCall(std::string_view batch);
