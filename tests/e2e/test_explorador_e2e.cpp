@@ -91,13 +91,21 @@ TEST_F(ExploradorExtremo, ListsTheTablesDropsOneAndListsThemAgain) {
 
 // The explorer's Delete sends its own USE on the one connection: the query
 // analyzer's next batch still runs in the database its list shows, and a
-// batch that changes the database, even one that fails after it, moves the list.
+// batch that changes the database, even one that fails after it, moves the
+// list; a USE that never runs (a batch refused when parsed, the rest of one
+// an error ended, a comment, a string, the text of an EXEC) does not.
 TEST_F(ExploradorExtremo, TheAnalyzerRunsEachBatchInTheDatabaseItsListShows) {
-    servidor.on(kBases, Reply::rows({{"name", Type::NVarChar, 128}}, {{"master"}, {"Tienda"}}));
+    servidor.on(kBases, Reply::rows({{"name", Type::NVarChar, 128}}, {{"master"}, {"pubs"}, {"Tienda"}}));
     servidor.on(kTablas, Tablas({{"Ventas", "U", "juan", "2004-03-10 09:00:00"}}));
     servidor.on("DROP TABLE juan.Ventas", Reply());
     servidor.on(std::regex("(use Tienda )?select \\* from Clientes"), Reply::rows({{"n", Type::Int}}, {{1}}));
-    servidor.on("use master select * from nada", Reply::error(208, "Invalid object name 'nada'."));
+    servidor.on(std::regex("use (master|pubs) select \\* from nada"), Reply::error(208, "Invalid object name 'nada'."));
+    servidor.on("use pubs selec 1", Reply::error(170, "Line 1: Incorrect syntax near 'selec'.", 15));
+    servidor.on("select convert(int,'x') use pubs",
+                Reply::error(245, "Syntax error converting the varchar value 'x'."));
+    servidor.on("select 'use pubs' -- use pubs", Reply::rows({{"", Type::VarChar, 8}}, {{"use pubs"}}));
+    servidor.on("exec('use pubs')", Reply());
+    servidor.on("use TIENDA", Reply());
     auto* f = ConectaYExplora();
     ASSERT_NE(f, nullptr);
     mdiPrincipal::SiExiste()->mnuAnalizadorConsultas->trigger();
@@ -118,6 +126,12 @@ TEST_F(ExploradorExtremo, TheAnalyzerRunsEachBatchInTheDatabaseItsListShows) {
         {"use Tienda select * from Clientes", {"use Tienda select * from Clientes"}, "Tienda"},
         {"select * from Clientes", {"select * from Clientes"}, "Tienda"},
         {"use master select * from nada", {"use master select * from nada"}, "master"},
+        {"use pubs selec 1", {"use pubs selec 1"}, "master"},
+        {"select convert(int,'x') use pubs", {"select convert(int,'x') use pubs"}, "master"},
+        {"select 'use pubs' -- use pubs", {"select 'use pubs' -- use pubs"}, "master"},
+        {"exec('use pubs')", {"exec('use pubs')"}, "master"},
+        {"use pubs select * from nada", {"use pubs select * from nada"}, "pubs"},
+        {"use TIENDA", {"use TIENDA"}, "Tienda"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.lote);
@@ -129,7 +143,10 @@ TEST_F(ExploradorExtremo, TheAnalyzerRunsEachBatchInTheDatabaseItsListShows) {
         EXPECT_EQ(a->cboBD->currentText(), QString::fromUtf8(c.lista));
         EXPECT_EQ(servidor.currentDatabase(), c.lista);
     }
-    EXPECT_EQ(TextosCajas(), QStringList{" Error Nº:208 (Invalid object name 'nada'.)."});
+    EXPECT_EQ(TextosCajas(), (QStringList{" Error Nº:208 (Invalid object name 'nada'.).",
+                                          " Error Nº:170 (Line 1: Incorrect syntax near 'selec'.).",
+                                          " Error Nº:245 (Syntax error converting the varchar value 'x'.).",
+                                          " Error Nº:208 (Invalid object name 'nada'.)."}));
 }
 
 // A catalog query that fails among its rows, as when the server cannot go on

@@ -509,18 +509,70 @@ TEST_F(TdsServerTest, TheDriversOwnStatementsAreKeptApart) {
 
 // -- Databases ----------------------------------------------------------------
 
+// What a client sees of a batch read to its end: after each call that reads
+// up to a result, the number of each message as the driver reports it, the
+// current catalog, and the result's rows.
+std::vector<std::string> readToEnd(Conn& c, const std::string& sql) {
+    std::vector<std::string> seen;
+    auto after = [&](SQLRETURN rc) {
+        for (const Diag& d : c.stmtDiags()) seen.push_back(std::to_string(d.native));
+        if (rc == SQL_NO_DATA) return rc;
+        seen.push_back(c.catalog());
+        if (c.columnCount() > 0) seen.push_back("rows " + std::to_string(c.fetchText().size()));
+        return rc;
+    };
+    for (SQLRETURN rc = after(c.exec(sql)); rc != SQL_NO_DATA && seen.size() < 50;) rc = after(SQLMoreResults(c.stmt));
+    return seen;
+}
+
+// A USE changes the database where its statement runs, as on SQL Server:
+// after the results before it; not at all in a batch refused when parsed,
+// nor after an error that ends the batch; inside an EXEC only until the EXEC
+// ends; never in a procedure's body. The catalog keeps its own name.
+TEST_F(TdsServerTest, AUseMovesTheDatabaseWhereItsStatementRuns) {
+    const std::vector<Column> n = {{"", Type::Int}};
+    struct Case {
+        const char* batch;
+        Reply reply;
+        std::vector<std::string> seen;
+    } cases[] = {
+        {"select 1 use pubs select 2 use tempdb", Reply::rows(n, {{1}}).thenRows(n, {{2}}),
+         {"master", "rows 1", "5701", "pubs", "pubs", "rows 1", "5701", "tempdb"}},
+        {"use pubs selec 1", Reply::error(170, "Line 1: Incorrect syntax near 'selec'.", 15), {"170", "master"}},
+        {"select convert(int, 'x') use pubs", Reply::error(245, "Syntax error converting the varchar value 'x'."),
+         {"245", "master"}},
+        {"use pubs select * from nada", Reply::error(208, "Invalid object name 'nada'."),
+         {"5701", "pubs", "208", "pubs"}},
+        {"exec('use pubs')", Reply(), {"5701", "master"}},
+        {"exec sp_executesql N'use pubs'", Reply(), {"5701", "master"}},
+        {"create procedure p as use pubs", Reply(), {"154", "master"}},
+        {"use PUBS", Reply(), {"5701", "pubs"}},
+    };
+    auto c = connect();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.batch);
+        server.on(k.batch, k.reply);
+        EXPECT_EQ(readToEnd(*c, k.batch), k.seen);
+        readToEnd(*c, "use master");
+    }
+}
+
 TEST_F(TdsServerTest, UseOfAMissingDatabaseFailsAndKeepsTheCurrentOne) {
     server.setDatabases({"master", "Ventas"});
     auto c = connect();
     EXPECT_EQ(c->exec("USE Compras"), SQL_ERROR);
-    EXPECT_NE(findNative(c->stmtDiags(), 911), nullptr);
+    const Diag* d = findNative(c->stmtDiags(), 911);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->text.ends_with("Could not locate entry in sysdatabases for database 'Compras'. No entry found with "
+                                  "that name. Make sure that the name is entered correctly."))
+        << d->text;
     EXPECT_EQ(c->catalog(), "master");
     ASSERT_TRUE(SQL_SUCCEEDED(c->exec("USE VENTAS")));
     EXPECT_EQ(c->catalog(), "Ventas");
     // Inside a scripted batch, in lower case, even when a later statement fails.
     server.on("use master; select * from nada", Reply::error(208, "Invalid object name 'nada'."));
-    EXPECT_EQ(c->exec("use master; select * from nada"), SQL_ERROR);
-    EXPECT_EQ(c->catalog(), "master");
+    EXPECT_EQ(readToEnd(*c, "use master; select * from nada"),
+              (std::vector<std::string>{"5701", "master", "208", "master"}));
     server.on("use [Compras] select 1", Reply::rows({{"", Type::Int}}, {{1}}));
     EXPECT_EQ(c->exec("use [Compras] select 1"), SQL_ERROR);
     EXPECT_EQ(c->catalog(), "master");

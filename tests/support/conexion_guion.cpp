@@ -1,6 +1,9 @@
 #include "conexion_guion.h"
 
 #include "platform/tabladatos.h"
+#include "tdsserver/tdssql.h"
+
+#include <algorithm>
 
 QList<datos::ColumnInfo> ConexionGuion::Infiere(const QStringList& nombres, const Filas& filas) {
     QList<datos::ColumnInfo> r;
@@ -93,22 +96,6 @@ void ConexionGuion::Open(const QString& connectionString) {
     estado_ = datos::adStateOpen;
 }
 
-namespace {
-// The database the batch's last USE names: "USE x", "use [x]", "Use [a]]b]",
-// alone or among other statements; "" when there is none.
-QString BaseDatosDeUse(const QString& sql) {
-    static const QRegularExpression use(
-        QStringLiteral("(?<![\\w@#$])use\\s+(?:\\[((?:[^\\]]|\\]\\])*)\\]|([\\w@#$]+))"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    QString base;
-    for (auto it = use.globalMatch(sql); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        base = m.capturedLength(1) > 0 ? m.captured(1).replace(QStringLiteral("]]"), QStringLiteral("]")) : m.captured(2);
-    }
-    return base;
-}
-}  // namespace
-
 const ConexionGuion::Guion* ConexionGuion::Busca(const QString& sql) const {
     for (const auto& g : guiones_) {
         if (g.patron ? g.re.match(sql).hasMatch() : g.sql == sql) return &g;
@@ -116,16 +103,37 @@ const ConexionGuion::Guion* ConexionGuion::Busca(const QString& sql) const {
     return nullptr;
 }
 
+void ConexionGuion::FallaLote(qint64 numero, const QString& texto) {
+    errors_.append({QStringLiteral("42000"), numero, numero, texto});
+    throw ErrorEjecucion(numero, texto);
+}
+
 std::shared_ptr<const datos::ResultSet> ConexionGuion::Ejecuta(const QString& sql) {
     errors_.clear();
     if (estado_ != datos::adStateOpen) FallaNumero(errnum::ObjetoCerrado);
     Enviadas.append(sql);
     const Guion* g = Busca(sql);
-    if (g && g->falla) {
-        errors_.append({QStringLiteral("42000"), g->numero, g->numero, g->texto});
-        throw ErrorEjecucion(g->numero, g->texto);
+    const bool falla = g && g->falla;
+    // The batch's USE statements, as the test server reads them (one in an
+    // EXEC's text ends where it began). A USE of a database that does not
+    // exist refuses the batch; a scripted failure found on parsing the batch
+    // runs none of it, and one at run time comes from the batch's first
+    // statement with a result, after the USE statements ahead of it.
+    QString base;
+    for (const tdstest::sql::BuiltIn& b : tdstest::sql::sessionStatements(sql.toStdString())) {
+        if (b.kind != tdstest::sql::BuiltIn::Kind::Use || b.inExec) continue;
+        const QString nombre = QString::fromStdString(b.database);
+        const auto catalogo = std::find_if(BasesDatos.begin(), BasesDatos.end(), [&](const QString& d) {
+            return d.compare(nombre, Qt::CaseInsensitive) == 0;
+        });
+        if (catalogo == BasesDatos.end()) {
+            if (!falla) FallaLote(911, QString::fromStdString(tdstest::sql::noDatabaseText(b.database)));
+        } else if (!falla || (b.after == 0 && !tdstest::sql::refusedWhole(int(g->numero)))) {
+            base = *catalogo;
+        }
     }
-    if (const QString base = BaseDatosDeUse(sql); !base.isEmpty()) baseDatos_ = base;
+    if (!base.isEmpty()) baseDatos_ = base;
+    if (falla) FallaLote(g->numero, g->texto);
     auto t = std::make_shared<datos::TablaDatos>(g ? g->columnas : QList<datos::ColumnInfo>());
     if (g)
         for (const auto& f : g->filas) t->appendRow(f);

@@ -2,6 +2,20 @@
 // A scripted connection: records every statement it is sent, in order,
 // answers queries with canned columns and rows, and fails chosen statements
 // with a chosen number and text.
+//
+// It reports the current database as the server does, reading the USE
+// statements of each batch as the test server reads them: only statements
+// count (not a word in a comment, a string or a quoted name), and one in the
+// text of an EXEC ('...') or sp_executesql moves nothing once the EXEC ends.
+// A USE of a database not in BasesDatos fails the batch with 911, none of it
+// run, unless the script fails the batch itself; the name reported is the
+// one BasesDatos gives (names compare case-insensitively). A scripted
+// failure whose number SQL Server reports when it parses a batch
+// (tdstest::sql::refusedWhole: a syntax error such as 102, 156 or 170, and
+// 911) leaves the batch unrun. Any other scripted failure is taken as an
+// error at run time in the batch's first statement that answers with a
+// result or a row count (SELECT, INSERT, UPDATE, DELETE, EXEC), ending the
+// batch there: the USE statements before it ran, those after it did not.
 
 #include "platform/datos.h"
 
@@ -39,6 +53,9 @@ public:
     // "<CommitTrans>" and "<RollbackTrans>".
     QStringList Enviadas;
     QString CadenaConexion;
+    // The server's databases, as its catalog names them: those SQL Server
+    // 2000 installs, and Tienda, the one the tests work in.
+    QStringList BasesDatos = {"master", "model", "msdb", "Northwind", "pubs", "tempdb", "Tienda"};
     int Aperturas = 0;
 
     void Open(const QString& connectionString) override;
@@ -51,7 +68,7 @@ public:
     void CommitTrans() override;
     void RollbackTrans() override;
     // As a server reports it: the connection string's Initial Catalog, then
-    // the database of the last USE that succeeded, alone or inside a batch.
+    // the database of the last USE that ran, alone or inside a batch.
     QString DefaultDatabase() const override { return estado_ == datos::adStateOpen ? baseDatos_ : QString(); }
 
     void AbreSinMas() { estado_ = datos::adStateOpen; }
@@ -70,6 +87,7 @@ private:
     };
     const Guion* Busca(const QString& sql) const;
     std::shared_ptr<const datos::ResultSet> Ejecuta(const QString& sql);
+    [[noreturn]] void FallaLote(qint64 numero, const QString& texto);
     static QList<datos::ColumnInfo> Infiere(const QStringList& nombres, const Filas& filas);
 
     QList<Guion> guiones_;

@@ -63,10 +63,13 @@ protected:
     }
     mdiPrincipal* m() { return mdiPrincipal::SiExiste(); }
 
+    // The server's databases, as its catalog lists them (the system
+    // databases are always there).
     void RespondeBases(const QStringList& nombres) {
         ConexionGuion::Filas filas;
         for (const auto& n : nombres) filas.append({n});
         conexion->Responde(kBases, QStringList{"name"}, filas);
+        conexion->BasesDatos = nombres + QStringList{"master", "model", "msdb", "tempdb"};
     }
     // Opens the explorer from the menu on the server's databases.
     frmAdministrador* Abre(const QStringList& bases = {"master", "Tienda"}) {

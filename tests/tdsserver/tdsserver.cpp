@@ -209,6 +209,7 @@ struct TdsServer::State {
     std::string password = "Secret#1";
     std::string serverName = "TDSTEST";
     std::vector<std::string> databases;
+    std::vector<std::string> named = {"master", "model", "msdb", "Northwind", "pubs", "tempdb"};  // without a list
     std::uint32_t packetSize = 0;
     std::uint32_t highestVersion = 0;
     std::vector<Rule> rules;
@@ -243,13 +244,17 @@ struct TdsServer::State {
         return nullptr;
     }
 
-    // The canonical name of a database, or nullopt when it does not exist.
-    std::optional<std::string> findDatabase(const std::string& name) const {
+    // The catalog's name of a database (names compare case-insensitively,
+    // as on a server of the default collation), or nullopt when it does not
+    // exist. Without a list every database exists: those of every SQL
+    // Server 2000, and any other under the name it was first given.
+    std::optional<std::string> findDatabase(const std::string& name) {
         std::lock_guard lock(mu);
-        if (databases.empty()) return name;
-        for (const auto& d : databases)
+        for (const auto& d : databases.empty() ? named : databases)
             if (lower(d) == lower(name)) return d;
-        return std::nullopt;
+        if (!databases.empty()) return std::nullopt;
+        named.push_back(name);
+        return name;
     }
 };
 
@@ -683,8 +688,12 @@ private:
 
     // The error of a USE of a database that does not exist.
     static Message noDatabase(const std::string& name) {
-        return {911, "Database '" + name + "' does not exist. Make sure that the name is entered correctly.", 16, 1,
-                "", 1};
+        return {911, sql::noDatabaseText(name), 16, 1, "", 1};
+    }
+
+    // The error of a USE in the body of a procedure, function or trigger.
+    static Message useInBody() {
+        return {154, "a USE database statement is not allowed in a procedure or trigger.", 15, 1, "", 1};
     }
 
     // USE: the database becomes the current one, and the client is told
@@ -1053,16 +1062,43 @@ private:
         ack.end();
     }
 
+    // A change of database a batch makes where its USE statement runs: after
+    // `at` statements of the reply (its results, row counts and errors).
+    struct Move {
+        std::size_t at = 0;
+        std::string database;  // "": back to the database before the EXEC that moved it
+        bool inExec = false;
+    };
+
+    // The batch's USE statements as moves. A USE inside the text of an EXEC
+    // holds until that EXEC ends: after the EXEC's own result the database
+    // goes back.
+    static std::vector<Move> movesOf(const std::vector<sql::BuiltIn>& session) {
+        std::vector<sql::BuiltIn> uses;
+        for (const sql::BuiltIn& t : session)
+            if (t.kind == sql::BuiltIn::Kind::Use) uses.push_back(t);
+        std::vector<Move> moves;
+        for (std::size_t i = 0; i < uses.size(); ++i) {
+            moves.push_back({uses[i].after, uses[i].database, uses[i].inExec});
+            const bool execEnds = i + 1 == uses.size() || !uses[i + 1].inExec || uses[i + 1].after != uses[i].after;
+            if (uses[i].inExec && execEnds) moves.push_back({uses[i].after + 1, "", true});
+        }
+        return moves;
+    }
+
     // A scripted reply (or the failure of an unscripted statement, with
     // `scripted` false: nothing of that batch is taken as run).
     void answer(const std::string& sql, const Reply& reply, bool inProc, bool scripted = true) {
         if (reply.action() == Reply::Action::DropConnection) throw DropRequested{};
-        // As on SQL Server, a USE of a database that does not exist fails the
-        // whole batch before any of it runs.
-        if (scripted)
+        // As on SQL Server, a batch that makes a procedure, function or
+        // trigger with a USE in its body, or that uses a database that does
+        // not exist, fails as a whole before any of it runs.
+        if (scripted) {
+            if (sql::useInModule(sql)) return answer(sql, Reply::message(useInBody()), inProc, false);
             for (const sql::BuiltIn& t : sql::sessionStatements(sql))
-                if (t.kind == sql::BuiltIn::Kind::Use && !st_->findDatabase(t.database))
+                if (t.kind == sql::BuiltIn::Kind::Use && !t.inExec && !st_->findDatabase(t.database))
                     return answer(sql, Reply::message(noDatabase(t.database)), inProc, false);
+        }
         const std::uint8_t doneToken = inProc ? TOK_DONEINPROC : TOK_DONE;
         Out out(*this);
         Writer& w = out.w;
@@ -1076,38 +1112,46 @@ private:
                 break;
             }
         }
+        // An error SQL Server reports when it parses the batch: none of it runs.
+        const bool runs = scripted && !(failure && sql::refusedWhole(failure->number));
         bool anyError = false;
         bool rollsBack = false;  // the failure rolls the transaction back
+        bool aborts = false;     // the failure ends the batch
         std::vector<Reply::Item> unmatched;  // 3902 / 3903, sent after the script's items
-        if (scripted) {
-            // The batch's own USE, BEGIN TRAN, COMMIT, ROLLBACK, SET TEXTSIZE
-            // and SET XACT_ABORT, taken before the reply. As on SQL Server, an
+        std::vector<Move> moves;
+        if (runs) {
+            // The batch's own BEGIN TRAN, COMMIT, ROLLBACK, SET TEXTSIZE and
+            // SET XACT_ABORT, taken before the reply. As on SQL Server, an
             // error under XACT_ABORT ON (or a deadlock) ends the batch and
             // rolls its transaction back; a conversion error ends the batch
             // too, leaving the transaction open: the batch's COMMIT or
             // ROLLBACK then does not run (it stands after the failing
             // statement). Otherwise a COMMIT or ROLLBACK with none open fails.
+            // Its USE statements run each in its place among the reply's
+            // statements (below).
             const std::vector<sql::BuiltIn> session = sql::sessionStatements(sql);
             for (const sql::BuiltIn& t : session)
                 if (t.kind == sql::BuiltIn::Kind::XactAbort) xactAbort_ = t.value != 0;
             rollsBack = failure && (xactAbort_ || failure->number == 1205);
-            const bool aborts = rollsBack || (failure && (failure->number == 245 || failure->number == 8114));
+            aborts = rollsBack || (failure && (failure->number == 245 || failure->number == 8114));
             for (const sql::BuiltIn& t : session) {
                 if (t.kind == sql::BuiltIn::Kind::TextSize) {
                     setTextSize(t.value);
                 } else if (t.kind == sql::BuiltIn::Kind::Begin) {
                     beginTransaction(w);
-                } else if (t.kind == sql::BuiltIn::Kind::Use) {
-                    useDatabase(w, t.database);
-                } else if (t.kind != sql::BuiltIn::Kind::XactAbort && !aborts) {  // Commit or Rollback
+                } else if ((t.kind == sql::BuiltIn::Kind::Commit || t.kind == sql::BuiltIn::Kind::Rollback) &&
+                           !aborts) {
                     const bool commit = t.kind == sql::BuiltIn::Kind::Commit;
                     if (!endTransaction(w, commit) && !t.guarded) unmatched.push_back({noTransaction(commit)});
                 }
             }
+            moves = movesOf(session);
         }
+        bool ended = false;  // an error ended the batch: no USE after it runs
         auto failed = [&] {
             anyError = true;
             if (rollsBack) endTransaction(w, false, true);
+            if (aborts) ended = true;
         };
         const std::vector<std::uint16_t> commands = sql::statementCommands(sql);
         const std::uint16_t firstCommand = commands.empty() ? sql::cmd::None : commands.front();
@@ -1130,13 +1174,47 @@ private:
         bool pendingError = false;
         bool open = false;  // the statement hangs inside its last result
         long long openRows = 0;
+        // The reply's statements: each result, row count and error.
+        std::size_t statements = 0;
+        for (const Reply::Item& item : items) {
+            const Message* m = std::get_if<Message>(&item.what);
+            statements += !m || m->cls > 10;
+        }
+        const bool movesAfter = !moves.empty() && moves.back().at >= statements;  // after the last one
+        std::size_t statementsDone = 0;
+        std::size_t nextMove = 0;
+        std::optional<std::string> beforeExec;  // the database an EXEC's USE moved from
+        auto moveUpTo = [&](std::size_t upTo) {
+            for (; nextMove < moves.size() && moves[nextMove].at <= upTo; ++nextMove) {
+                const Move& m = moves[nextMove];
+                if (ended && !m.database.empty()) continue;
+                if (m.database.empty() && !beforeExec) continue;
+                if (pendingError) {
+                    done(w, doneToken, DONE_ERROR | DONE_MORE, firstCommand, 0);
+                    pendingError = false;
+                }
+                if (m.database.empty()) {
+                    envchange(w, ENV_DATABASE, *beforeExec, database_);
+                    database_ = *beforeExec;
+                    beforeExec.reset();
+                    publishState();
+                    continue;
+                }
+                const std::string was = database_;
+                if (useDatabase(w, m.database)) continue;  // (inside an EXEC) a database that does not exist
+                if (m.inExec && !beforeExec) beforeExec = was;
+                done(w, m.inExec ? TOK_DONEINPROC : doneToken, DONE_MORE, sql::cmd::None, 0);
+            }
+        };
         for (std::size_t i = 0; i < items.size(); ++i) {
             const bool last = i + 1 == items.size();
-            const std::uint16_t more = (last && !inProc && !hang) ? 0 : DONE_MORE;
+            const std::uint16_t more = (last && !inProc && !hang && !movesAfter) ? 0 : DONE_MORE;
+            moveUpTo(statementsDone);
             if (auto msg = std::get_if<Message>(&items[i].what)) {
                 message(w, *msg);
                 if (msg->cls > 10) {
                     pendingError = true;
+                    ++statementsDone;
                     failed();
                 }
                 out.flushFull();
@@ -1146,6 +1224,7 @@ private:
                 done(w, doneToken, DONE_ERROR | DONE_MORE, firstCommand, 0);
                 pendingError = false;
             }
+            ++statementsDone;
             if (auto count = std::get_if<long long>(&items[i].what)) {
                 done(w, doneToken, DONE_COUNT | more, rowCountCommand(), *count);
                 continue;
@@ -1167,9 +1246,10 @@ private:
                 done(w, doneToken, DONE_COUNT | more, sql::cmd::Select, sent);
             }
         }
-        if (!open && (items.empty() ? !hang : std::holds_alternative<Message>(items.back().what)))
+        if (!open && (movesAfter || (items.empty() ? !hang : std::holds_alternative<Message>(items.back().what)))) {
+            moveUpTo(SIZE_MAX);
             done(w, doneToken, (pendingError ? DONE_ERROR : 0) | (inProc || hang ? DONE_MORE : 0), firstCommand, 0);
-
+        }
         if (hang) {
             // Nothing more is sent, nor flushed, until the client cancels.
             std::optional<Packet> pk = readMessage(deadlineIn(st_->hangLimit));

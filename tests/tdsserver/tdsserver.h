@@ -26,12 +26,20 @@
 // nest as on SQL Server; a COMMIT with none open fails with 3902, a ROLLBACK
 // with 3903. The same statements inside a scripted batch ("SET XACT_ABORT
 // ON;BEGIN TRAN", "use Ventas select * from t") are taken too, before its
-// scripted reply is sent (a USE of a database that does not exist fails the
-// whole batch with 911 instead, none of it run). When
-// that reply carries an error that ends the batch, the batch's COMMIT and
-// ROLLBACK are taken as not run: an error under XACT_ABORT ON or a deadlock
-// (1205), which also roll the transaction back, or a conversion error (245,
-// 8114), which leaves it open.
+// scripted reply is sent; a USE is taken where its statement runs, after the
+// results of the statements before it. Only statements count: not a word in
+// a comment, a string or a quoted name. A USE inside the text of an EXEC
+// ("exec('use x')", "exec sp_executesql N'use x'") moves the database until
+// the EXEC ends, then back, with a notice each way, as SQL Server does.
+// As on SQL Server a batch is refused whole, none of it run, when it uses a
+// database that does not exist (911), when it makes a procedure, function or
+// trigger with a USE in its body (154), and when its scripted reply fails
+// with an error SQL Server reports on parsing it (a syntax error such as
+// 170: see sql::refusedWhole). When that reply carries an error that ends
+// the batch, the batch's COMMIT, ROLLBACK and the USE after the error are
+// taken as not run: an error under XACT_ABORT ON or a deadlock (1205), which
+// also roll the transaction back, or a conversion error (245, 8114), which
+// leaves it open.
 //
 // A batch that calls one procedure ("EXEC p ...", "sp_helplogins 'x'") is
 // answered as SQL Server answers it: each result ends with DONEINPROC, and
@@ -288,8 +296,11 @@ public:
     // The one login accepted (default "sa" / "Secret#1"). Any other user or
     // password is refused with error 18456.
     void acceptLogin(std::string user, std::string password);
-    // Databases that exist. Empty (the default) means any name exists;
-    // otherwise a login to, or a USE of, another name fails (4060 / 911).
+    // Databases that exist, as their catalog names them; a login or a USE
+    // finds them case-insensitively and reports the catalog's name. Empty
+    // (the default) means any name exists: master, model, msdb, Northwind,
+    // pubs and tempdb so named, any other as first written. Otherwise a
+    // login to, or a USE of, another name fails (4060 / 911).
     void setDatabases(std::vector<std::string> names);
     void setServerName(std::string name);  // reported in messages; "TDSTEST"
     // The packet size the server settles on at login (512-32767); 0, the

@@ -49,10 +49,11 @@ std::vector<Token> tokenize(std::string_view s) {
                     ++i;
                 }
             } while (i < n && nested > 0);
-        } else if (c == '\'' || c == '[' || c == '"') {
-            const char close = c == '[' ? ']' : static_cast<char>(c);
+        } else if (c == '\'' || c == '[' || c == '"' || ((c == 'N' || c == 'n') && i + 1 < n && s[i + 1] == '\'')) {
+            if (c == 'N' || c == 'n') ++i;  // N'...': a Unicode string
+            const char close = s[i] == '[' ? ']' : s[i];
             Token t;
-            t.kind = c == '\'' ? Token::Kind::String : Token::Kind::Quoted;
+            t.kind = s[i] == '\'' ? Token::Kind::String : Token::Kind::Quoted;
             t.depth = depth;
             ++i;
             while (i < n) {
@@ -202,6 +203,86 @@ private:
     std::size_t i_ = 0;
 };
 
+// Whether token i is the keyword w.
+bool wordAt(const std::vector<Token>& tokens, std::size_t i, const char* w) {
+    return i < tokens.size() && tokens[i].kind == Token::Kind::Word && tokens[i].upper == w;
+}
+
+struct Command {
+    std::size_t token;  // where the statement begins
+    std::uint16_t code;
+};
+
+// The command of each statement that has one, with the token it begins at.
+std::vector<Command> commandsOf(const std::vector<Token>& tokens) {
+    std::vector<Command> out;
+    auto word = [&](std::size_t i, const char* w) { return wordAt(tokens, i, w); };
+    bool afterInsert = false;  // a SELECT or EXEC here is the source of the INSERT's rows
+    bool inGrant = false;      // the permissions of GRANT, REVOKE and DENY name commands
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        if (t.depth != 0) continue;
+        if (t.kind == Token::Kind::Punct) {
+            if (t.text == ";") afterInsert = inGrant = false;
+            continue;
+        }
+        if (t.kind != Token::Kind::Word) continue;
+        if (inGrant) {
+            if (t.upper == "ON" || t.upper == "TO") inGrant = false;
+            continue;
+        }
+        if (i > 0 && word(i - 1, "ON")) continue;  // ON DELETE, ON UPDATE
+        const std::string& w = t.upper;
+        if (w == "GRANT" || w == "REVOKE" || w == "DENY") {
+            inGrant = true;
+        } else if (w == "SELECT" || w == "EXEC" || w == "EXECUTE") {
+            if (afterInsert) {
+                afterInsert = false;
+                continue;
+            }
+            out.push_back({i, w == "SELECT" ? cmd::Select : cmd::Execute});
+        } else if (w == "INSERT") {
+            out.push_back({i, cmd::Insert});
+            afterInsert = true;
+        } else if (w == "UPDATE") {
+            out.push_back({i, cmd::Update});
+        } else if (w == "DELETE") {
+            out.push_back({i, cmd::Delete});
+        } else if (w == "CREATE" || w == "DROP") {
+            const bool create = w == "CREATE";
+            std::size_t k = i + 1;
+            while (word(k, "UNIQUE") || word(k, "CLUSTERED") || word(k, "NONCLUSTERED")) ++k;
+            if (word(k, "TABLE")) out.push_back({i, create ? cmd::CreateTable : cmd::DropTable});
+            else if (word(k, "INDEX")) out.push_back({i, create ? cmd::CreateIndex : cmd::DropIndex});
+            else if (word(k, "DATABASE")) out.push_back({i, create ? cmd::CreateDatabase : cmd::DropDatabase});
+            else if (word(k, "VIEW")) out.push_back({i, create ? cmd::CreateView : cmd::DropView});
+            // The body of a view, procedure, function or trigger is the rest of the batch.
+            if (create && (word(k, "VIEW") || word(k, "PROC") || word(k, "PROCEDURE") || word(k, "FUNCTION") ||
+                           word(k, "TRIGGER")))
+                break;
+        }
+    }
+    return out;
+}
+
+// Where the CREATE or ALTER of a procedure, function or trigger begins: the
+// rest of the batch is its body (tokens.size() when there is none).
+std::size_t moduleStart(const std::vector<Token>& tokens) {
+    auto word = [&](std::size_t i, const char* w) { return wordAt(tokens, i, w); };
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].depth != 0 || !(word(i, "CREATE") || word(i, "ALTER"))) continue;
+        if (word(i + 1, "PROC") || word(i + 1, "PROCEDURE") || word(i + 1, "FUNCTION") || word(i + 1, "TRIGGER"))
+            return i;
+    }
+    return tokens.size();
+}
+
+// A USE statement at token i: the word and a database name after it.
+bool useAt(const std::vector<Token>& tokens, std::size_t i) {
+    return wordAt(tokens, i, "USE") && i + 1 < tokens.size() &&
+           (tokens[i + 1].kind == Token::Kind::Word || tokens[i + 1].kind == Token::Kind::Quoted);
+}
+
 }  // namespace
 
 std::string normalize(std::string_view s) {
@@ -240,19 +321,44 @@ std::vector<BuiltIn> sessionStatements(std::string_view batch) {
     const std::vector<Token> tokens = tokenize(batch);
     const Parser p(tokens);
     std::vector<BuiltIn> out;
-    auto word = [&](std::size_t i, const char* w) {
-        return i < tokens.size() && tokens[i].kind == Token::Kind::Word && tokens[i].upper == w;
+    auto word = [&](std::size_t i, const char* w) { return wordAt(tokens, i, w); };
+    const std::vector<Command> commands = commandsOf(tokens);
+    // The statements before token i that answer with a result or a row count.
+    auto resultsBefore = [&](std::size_t i) {
+        return static_cast<std::size_t>(std::count_if(commands.begin(), commands.end(), [&](const Command& c) {
+            return c.token < i && (c.code == cmd::Select || c.code == cmd::Insert || c.code == cmd::Update ||
+                                   c.code == cmd::Delete || c.code == cmd::Execute);
+        }));
     };
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
+    // The body of a procedure, function or trigger being made does not run.
+    const std::size_t end = moduleStart(tokens);
+    for (std::size_t i = 0; i < end; ++i) {
         if (tokens[i].depth != 0 || tokens[i].kind != Token::Kind::Word) continue;
         long long size = 0;
         if (word(i, "SET") && word(i + 1, "TEXTSIZE") && p.textSizeAt(i + 1, size)) {
             out.push_back({BuiltIn::Kind::TextSize, "", false, size});
         } else if (word(i, "SET") && word(i + 1, "XACT_ABORT") && (word(i + 2, "ON") || word(i + 2, "OFF"))) {
             out.push_back({BuiltIn::Kind::XactAbort, "", false, word(i + 2, "ON")});
-        } else if (word(i, "USE") && i + 1 < tokens.size() &&
-                   (tokens[i + 1].kind == Token::Kind::Word || tokens[i + 1].kind == Token::Kind::Quoted)) {
-            out.push_back({BuiltIn::Kind::Use, tokens[i + 1].text, false});
+        } else if (useAt(tokens, i)) {
+            out.push_back({BuiltIn::Kind::Use, tokens[i + 1].text, false, 0, resultsBefore(i)});
+        } else if (word(i, "EXEC") || word(i, "EXECUTE")) {
+            // The USE statements of the batch an EXEC runs from a string:
+            // "EXEC ('...')", "EXEC sp_executesql [@stmt =] N'...'".
+            auto punct = [&](std::size_t k, const char* c) {
+                return k < end && tokens[k].kind == Token::Kind::Punct && tokens[k].text == c;
+            };
+            std::size_t k = i + 1;  // the string
+            if (word(k, "SP_EXECUTESQL"))
+                k += punct(k + 2, "=") ? 3 : 1;
+            else if (punct(k, "(") && punct(k + 2, ")"))
+                ++k;
+            if (k >= end || tokens[k].kind != Token::Kind::String) continue;
+            for (BuiltIn& b : sessionStatements(tokens[k].text)) {
+                if (b.kind != BuiltIn::Kind::Use) continue;
+                b.after = resultsBefore(i);
+                b.inExec = true;
+                out.push_back(std::move(b));
+            }
         } else if (word(i, "BEGIN")) {
             const std::size_t k = word(i + 1, "DISTRIBUTED") ? i + 2 : i + 1;
             if (word(k, "TRAN") || word(k, "TRANSACTION")) out.push_back({BuiltIn::Kind::Begin, "", false});
@@ -263,6 +369,25 @@ std::vector<BuiltIn> sessionStatements(std::string_view batch) {
         }
     }
     return out;
+}
+
+bool useInModule(std::string_view batch) {
+    const std::vector<Token> tokens = tokenize(batch);
+    for (std::size_t i = moduleStart(tokens); i < tokens.size(); ++i)
+        if (useAt(tokens, i)) return true;
+    return false;
+}
+
+bool refusedWhole(int number) {
+    switch (number) {
+    case 102: case 105: case 111: case 154: case 156: case 170: case 911: return true;
+    default: return false;
+    }
+}
+
+std::string noDatabaseText(const std::string& name) {
+    return "Could not locate entry in sysdatabases for database '" + name +
+           "'. No entry found with that name. Make sure that the name is entered correctly.";
 }
 
 bool procedureCall(std::string_view batch) {
@@ -286,56 +411,8 @@ bool procedureCall(std::string_view batch) {
 }
 
 std::vector<std::uint16_t> statementCommands(std::string_view batch) {
-    const std::vector<Token> tokens = tokenize(batch);
     std::vector<std::uint16_t> out;
-    auto word = [&](std::size_t i, const char* w) {
-        return i < tokens.size() && tokens[i].kind == Token::Kind::Word && tokens[i].upper == w;
-    };
-    bool afterInsert = false;  // a SELECT or EXEC here is the source of the INSERT's rows
-    bool inGrant = false;      // the permissions of GRANT, REVOKE and DENY name commands
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        const Token& t = tokens[i];
-        if (t.depth != 0) continue;
-        if (t.kind == Token::Kind::Punct) {
-            if (t.text == ";") afterInsert = inGrant = false;
-            continue;
-        }
-        if (t.kind != Token::Kind::Word) continue;
-        if (inGrant) {
-            if (t.upper == "ON" || t.upper == "TO") inGrant = false;
-            continue;
-        }
-        if (i > 0 && word(i - 1, "ON")) continue;  // ON DELETE, ON UPDATE
-        const std::string& w = t.upper;
-        if (w == "GRANT" || w == "REVOKE" || w == "DENY") {
-            inGrant = true;
-        } else if (w == "SELECT" || w == "EXEC" || w == "EXECUTE") {
-            if (afterInsert) {
-                afterInsert = false;
-                continue;
-            }
-            out.push_back(w == "SELECT" ? cmd::Select : cmd::Execute);
-        } else if (w == "INSERT") {
-            out.push_back(cmd::Insert);
-            afterInsert = true;
-        } else if (w == "UPDATE") {
-            out.push_back(cmd::Update);
-        } else if (w == "DELETE") {
-            out.push_back(cmd::Delete);
-        } else if (w == "CREATE" || w == "DROP") {
-            const bool create = w == "CREATE";
-            std::size_t k = i + 1;
-            while (word(k, "UNIQUE") || word(k, "CLUSTERED") || word(k, "NONCLUSTERED")) ++k;
-            if (word(k, "TABLE")) out.push_back(create ? cmd::CreateTable : cmd::DropTable);
-            else if (word(k, "INDEX")) out.push_back(create ? cmd::CreateIndex : cmd::DropIndex);
-            else if (word(k, "DATABASE")) out.push_back(create ? cmd::CreateDatabase : cmd::DropDatabase);
-            else if (word(k, "VIEW")) out.push_back(create ? cmd::CreateView : cmd::DropView);
-            // The body of a view, procedure, function or trigger is the rest of the batch.
-            if (create && (word(k, "VIEW") || word(k, "PROC") || word(k, "PROCEDURE") || word(k, "FUNCTION") ||
-                           word(k, "TRIGGER")))
-                break;
-        }
-    }
+    for (const Command& c : commandsOf(tokenize(batch))) out.push_back(c.code);
     return out;
 }
 

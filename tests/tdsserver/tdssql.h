@@ -23,6 +23,14 @@ struct BuiltIn {
     std::string database;  // Use: the name, without brackets or quotes
     bool guarded = false;  // Commit / Rollback under "IF @@TRANCOUNT > 0"
     long long value = 0;   // TextSize: the number as written; XactAbort: 1 for ON, 0 for OFF
+    // Use, among the other statements of a batch (sessionStatements): the
+    // statements before it that answer with a result or a row count (SELECT,
+    // INSERT, UPDATE, DELETE, EXEC), so that its notice goes out after theirs.
+    std::size_t after = 0;
+    // Use inside the text an EXEC runs ("EXEC ('use x')", "EXEC sp_executesql
+    // N'use x'"): as on SQL Server, the database is x until that EXEC ends
+    // and then the one before it again.
+    bool inExec = false;
 };
 
 // The statements of a batch made only of statements the server understands
@@ -30,8 +38,24 @@ struct BuiltIn {
 std::optional<std::vector<BuiltIn>> builtInBatch(std::string_view batch);
 
 // The statements that change the session (Use, Begin, Commit, Rollback,
-// TextSize, XactAbort) among the other statements of a batch, in order.
+// TextSize, XactAbort) among the other statements of a batch, in order: only
+// statements of the batch itself, not words in a comment, a string or a
+// quoted name, nor the body of a procedure, function or trigger the batch
+// makes. The USE statements of the text of an EXEC are among them (inExec).
 std::vector<BuiltIn> sessionStatements(std::string_view batch);
+
+// Whether the batch makes (CREATE or ALTER) a procedure, function or trigger
+// whose body holds a USE statement, which SQL Server refuses (error 154).
+bool useInModule(std::string_view batch);
+
+// Whether an error is one SQL Server reports before any statement of the
+// batch runs, when it parses and compiles the batch: a syntax error (102,
+// 105, 156, 170), a statement out of place (111, 154), a USE of a database
+// that does not exist (911). The batch then changes nothing.
+bool refusedWhole(int number);
+
+// SQL Server 2000's text of error 911, a USE of a database that does not exist.
+std::string noDatabaseText(const std::string& name);
 
 // Whether a batch is one call of a procedure: "EXEC <name> ..." (not
 // EXEC of a string), or a system procedure named first ("sp_helplogins 'x'").

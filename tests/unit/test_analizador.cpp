@@ -22,6 +22,7 @@ protected:
         Conexion = conexion;
         conexion->Responde("Select name from master.dbo.sysdatabases order by name", {"name"},
                            {{QStringLiteral("master ")}, {QStringLiteral("Tienda")}, {QStringLiteral("Mi Base")}});
+        conexion->BasesDatos = QStringList{"master ", "Tienda", "Mi Base"};
         mdiPrincipal::Instancia()->Show();
         mdiPrincipal::SiExiste()->mnuAnalizadorConsultas->setEnabled(true);  // as after a connect
     }
@@ -194,15 +195,18 @@ TEST_F(Analizador, CancelOrAMissingFileChangesNothing) {
 
 // Other windows send their own USE on the one connection: each batch still
 // runs in the database the analyzer's list shows, and a batch that changes the
-// database moves the list, without a Use of its own.
+// database moves the list, without a Use of its own. A USE that never runs (in
+// a batch refused when parsed, after the statement that failed, in a comment,
+// a string, a name or an EXEC's text) moves nothing.
 struct CasoBaseDatos {
     const char* nombre;
     const char* otraVentana;  // sent by another window before the batch, "" for none
     bool refusaMaster;        // master cannot be used any more
     const char* lote;         // run with F5, then "select 2" with Execute
+    int falla;                // the server's error for the batch, 0 for none
     QStringList enviadas;
     const char* lista;        // what the list shows at the end
-    int errores;              // boxes shown
+    QStringList cajas;        // the boxes shown
 };
 void PrintTo(const CasoBaseDatos& c, std::ostream* os) { *os << c.nombre; }
 
@@ -210,12 +214,16 @@ class AnalizadorBaseDatos : public Analizador, public ::testing::WithParamInterf
 
 TEST_P(AnalizadorBaseDatos, EachBatchRunsInTheDatabaseTheListShows) {
     const CasoBaseDatos& c = GetParam();
+    const QString bases = QStringLiteral("Select name from master.dbo.sysdatabases order by name");
+    conexion->BasesDatos = QStringList{"master ", "Mi Base", "Nueva", "pubs", "Tienda"};
+    ConexionGuion::Filas filas = {{QStringLiteral("master ")}, {QStringLiteral("Tienda")}, {QStringLiteral("Mi Base")},
+                                  {QStringLiteral("pubs")}};
+    conexion->Responde(bases, {"name"}, filas);
     auto* a = Abre();
     // A database made after the list was read.
-    conexion->Responde("Select name from master.dbo.sysdatabases order by name", {"name"},
-                       {{QStringLiteral("master ")}, {QStringLiteral("Tienda")}, {QStringLiteral("Mi Base")},
-                        {QStringLiteral("Nueva")}});
-    if (c.refusaMaster) conexion->Falla("Use [master ]", 911, QStringLiteral("Database 'master ' does not exist."));
+    conexion->Responde(bases, {"name"}, filas << QList<QVariant>{QStringLiteral("Nueva")});
+    if (c.refusaMaster) conexion->Falla("Use [master ]", 911, QStringLiteral("No such database."));
+    if (c.falla) conexion->Falla(QString::fromUtf8(c.lote), c.falla, QStringLiteral("Falla."));
     if (*c.otraVentana) Conexion->Execute(QString::fromUtf8(c.otraVentana));
     conexion->Enviadas.clear();
     a->txtSQL->EstableceText(QString::fromUtf8(c.lote));
@@ -225,19 +233,36 @@ TEST_P(AnalizadorBaseDatos, EachBatchRunsInTheDatabaseTheListShows) {
     a->cmdEjecuta->click();
     EXPECT_EQ(conexion->Enviadas, c.enviadas);
     EXPECT_EQ(a->cboBD->currentText(), QString::fromUtf8(c.lista));
-    EXPECT_EQ(TextosCajas(), QStringList(c.errores, " Error Nº:911 (Database 'master ' does not exist.)."));
+    EXPECT_EQ(TextosCajas(), c.cajas);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, AnalizadorBaseDatos,
     ::testing::Values(
-        CasoBaseDatos{"AnotherWindowMovedIt", "USE Tienda", false, "delete from t",
-                      {"Use [master ]", "delete from t", "select 2"}, "master", 0},
-        CasoBaseDatos{"NothingMovedIt", "", false, "delete from t", {"delete from t", "select 2"}, "master", 0},
-        CasoBaseDatos{"TheBatchMovesIt", "", false, "select 1 USE [Mi Base]", {"select 1 USE [Mi Base]", "select 2"},
-                      "Mi Base", 0},
-        CasoBaseDatos{"TheBatchMovesItToADatabaseMadeSince", "", false, "use Nueva",
-                      {"use Nueva", "Select name from master.dbo.sysdatabases order by name", "select 2"}, "Nueva", 0},
-        CasoBaseDatos{"TheListsDatabaseIsRefused", "use Tienda", true, "delete from t",
-                      {"Use [master ]", "Use [master ]"}, "master", 2}),
+        CasoBaseDatos{"AnotherWindowMovedIt", "USE Tienda", false, "delete from t", 0,
+                      {"Use [master ]", "delete from t", "select 2"}, "master", {}},
+        CasoBaseDatos{"NothingMovedIt", "", false, "delete from t", 0, {"delete from t", "select 2"}, "master", {}},
+        CasoBaseDatos{"TheBatchMovesIt", "", false, "select 1 USE [Mi Base]", 0,
+                      {"select 1 USE [Mi Base]", "select 2"}, "Mi Base", {}},
+        CasoBaseDatos{"TheBatchMovesItToADatabaseMadeSince", "", false, "use Nueva", 0,
+                      {"use Nueva", "Select name from master.dbo.sysdatabases order by name", "select 2"}, "Nueva", {}},
+        CasoBaseDatos{"TheListsDatabaseIsRefused", "use Tienda", true, "delete from t", 0,
+                      {"Use [master ]", "Use [master ]"}, "master",
+                      {" Error Nº:911 (No such database.).", " Error Nº:911 (No such database.)."}},
+        CasoBaseDatos{"ABatchRefusedWhenParsed", "", false, "use pubs selec 1", 170,
+                      {"use pubs selec 1", "select 2"}, "master", {" Error Nº:170 (Falla.)."}},
+        CasoBaseDatos{"AUseAfterTheStatementThatFailed", "", false, "select convert(int,'x') use pubs", 245,
+                      {"select convert(int,'x') use pubs", "select 2"}, "master", {" Error Nº:245 (Falla.)."}},
+        CasoBaseDatos{"AUseBeforeTheStatementThatFailed", "", false, "use pubs select * from nada", 208,
+                      {"use pubs select * from nada", "select 2"}, "pubs", {" Error Nº:208 (Falla.)."}},
+        CasoBaseDatos{"AUseInACommentAStringOrAName", "", false,
+                      "-- use pubs\r\n/* use pubs */ select 'use pubs' as [use pubs]", 0,
+                      {"-- use pubs\r\n/* use pubs */ select 'use pubs' as [use pubs]", "select 2"}, "master", {}},
+        CasoBaseDatos{"AUseInAnExecsText", "", false, "exec('use pubs') exec sp_executesql N'use pubs'", 0,
+                      {"exec('use pubs') exec sp_executesql N'use pubs'", "select 2"}, "master", {}},
+        CasoBaseDatos{"TheCatalogsOwnName", "", false, "use \"TIENDA\"", 0, {"use \"TIENDA\"", "select 2"}, "Tienda",
+                      {}},
+        CasoBaseDatos{"ADatabaseThatDoesNotExist", "", false, "use nada", 0, {"use nada", "select 2"}, "master",
+                      {" Error Nº:911 (Could not locate entry in sysdatabases for database 'nada'. No entry found with "
+                       "that name. Make sure that the name is entered correctly.)."}}),
     [](const ::testing::TestParamInfo<CasoBaseDatos>& i) { return std::string(i.param.nombre); });

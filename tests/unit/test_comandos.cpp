@@ -600,6 +600,7 @@ TEST_F(Comandos, DatabasePropertiesLoadInTheirMode) {
 
     // master and model keep their names; any other database may be renamed.
     BDNueva = false;
+    conexion->BasesDatos << QStringLiteral(" Model ");
     for (const auto& [nombre, editable] : {std::pair{" Model ", false}, std::pair{"MASTER", false},
                                            std::pair{"Tienda", true}}) {
         NombreNodo = QString::fromUtf8(nombre);
@@ -682,6 +683,7 @@ TEST_F(Comandos, InsertAndDeleteRowCallTheActiveWindowByName) {
     EXPECT_EQ(filas->insertadas, 2);
 
     // A window that has not.
+    NombreNodo = QStringLiteral("Tienda");
     MuestraFormulario(frmUsuario::Instancia());
     mdi->mnuEliminarFila->trigger();
     EXPECT_EQ(TextosCajas(), QStringList{kCaja438});

@@ -756,6 +756,7 @@ TEST_F(RejillaCampos, AFailingUseOrRenameKeepsTheNewValueAndStops) {
 
     // On another database, where USE works, the rename fails.
     d->BaseDatos = QStringLiteral("Ventas");
+    conexion->BasesDatos << d->BaseDatos;
     conexion->FallaPatron(QStringLiteral("^EXEC sp_rename"), 15248, QStringLiteral("Either the parameter is wrong."));
     Pon(1, NombreCampo);
     Escribe(QStringLiteral("D"));
