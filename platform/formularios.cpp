@@ -155,6 +155,8 @@ private:
         if (barra && !QApplication::activePopupWidget() && (escapeEnMenu || !barra->activeAction())) {
             barra->setActiveAction(nullptr);
             ventanas::DevuelveTeclado(barra->window());
+            // No window in front, or one minimised: no control to give it to.
+            if (QApplication::focusWidget() == barra) barra->clearFocus();
         }
         return true;
     }
@@ -363,13 +365,11 @@ QWidget* Formulario::ControlPropio() {
     QWidget* propio = propio_.first();
     if (PuedeTomarTeclado(propio)) return propio;
     for (const QPointer<QWidget>& w : propio_) {
-        if (!propio) {
-            // Gone (a cell editor closed meanwhile): the nearest control around it.
-            if (PuedeTomarTeclado(w)) return w;
-        } else if (auto* pestanas = qobject_cast<ControlPestanas*>(w.data())) {
-            // Hidden or switched off on a page: the start of the page now shown.
-            if (QWidget* inicio = pestanas->InicioDePagina(); PuedeTomarTeclado(inicio)) return inicio;
-        }
+        // Gone (a cell editor closed meanwhile): the nearest control around it.
+        if (!propio && PuedeTomarTeclado(w)) return w;
+        // Hidden or switched off on a page: the start of the page now shown.
+        auto* pestanas = propio ? qobject_cast<ControlPestanas*>(w.data()) : nullptr;
+        if (QWidget* inicio = pestanas ? pestanas->InicioDePagina() : nullptr; PuedeTomarTeclado(inicio)) return inicio;
     }
     return ControlDeInicio();
 }

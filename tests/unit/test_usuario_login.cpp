@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -310,4 +311,9 @@ TEST_F(VentanaLogin, ItsOwnButtonsAltKeysWinOverTheMenuBars) {
         EXPECT_EQ(QApplication::focusWidget(), p->txtClave);
         EXPECT_EQ(p->txtClave->text(), "a");
     }
+    // With the window minimised no control takes it: the bar lets it go all the same.
+    p->Marco()->showMinimized();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m(), Qt::Key_B, Qt::AltModifier);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(qobject_cast<QMenuBar*>(QApplication::focusWidget()));
 }
