@@ -5,6 +5,7 @@
 
 #include <QTabBar>
 
+
 ControlPestanas::ControlPestanas(QWidget* padre) : QTabWidget(padre) {
     // Qt gives the page brought to the front the control it last had there,
     // or its first one, which may be a list that acts at its change; with
@@ -33,6 +34,17 @@ QWidget* ControlPestanas::InicioDePagina() {
     }
     if (QWidget* primero = PrimerControl(pagina)) return primero;
     return tabBar();
+}
+
+void ControlPestanas::PasaPagina(int paso) {
+    const bool enLasPestanas = tabBar()->hasFocus();
+    for (int i = 1; i < count(); ++i) {
+        const int pagina = ((currentIndex() + paso * i) % count() + count()) % count();
+        if (!isTabEnabled(pagina)) continue;
+        setCurrentIndex(pagina);
+        break;
+    }
+    if (enLasPestanas) DaTeclado(InicioDePagina());
 }
 
 void ControlPestanas::Existe(int pestaña) const {

@@ -24,6 +24,10 @@ public:
     // acts at once), else its first control that can take the keyboard; the
     // tabs themselves on a page without any.
     QWidget* InicioDePagina();
+    // Ctrl+PgDown (paso 1) and Ctrl+PgUp (-1): the next or previous page that
+    // is switched on, round from the last to the first. With the keyboard on
+    // the tabs themselves, the new page's start takes it.
+    void PasaPagina(int paso);
 
 private:
     void Existe(int pestaña) const;

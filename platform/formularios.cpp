@@ -31,6 +31,19 @@ bool EnSuSitio(Formulario* f) {
     return f->isWindow() || !a || a->HijaActiva() == f;
 }
 
+// The first control inside dentro that Tab reaches, or the last one.
+QWidget* ExtremoDeTabulacion(QWidget* dentro, bool primero) {
+    if (!dentro) return nullptr;
+    QWidget* extremo = nullptr;
+    QWidget* w = dentro->nextInFocusChain();
+    for (int vueltas = 0; w && w != dentro && vueltas < 10000; w = w->nextInFocusChain(), ++vueltas) {
+        if (!dentro->isAncestorOf(w) || !PuedeTomarTeclado(w) || !(w->focusPolicy() & Qt::TabFocus)) continue;
+        extremo = w;
+        if (primero) break;
+    }
+    return extremo;
+}
+
 // The one watch of the keyboard. Every control a window's keyboard moves to
 // becomes its own; what the desktop gives a window it activates, and what
 // the area picks for a child window it brings to the front, do not count:
@@ -55,6 +68,24 @@ public:
         auto* w = static_cast<QWidget*>(o);
         switch (e->type()) {
         case QEvent::FocusIn: Foco(w, static_cast<QFocusEvent*>(e)->reason()); break;
+        case QEvent::FocusOut:
+            // A control switched off, or hidden, with its frame or page: Qt
+            // clears the keyboard, and no control of the window has it.
+            if (static_cast<QFocusEvent*>(e)->reason() == Qt::OtherFocusReason && FormularioDe(w)) SinTeclado();
+            break;
+        case QEvent::WindowStateChange:
+            // Maximised, restored or minimised: the frame hands the keyboard
+            // to a control of its own choosing (the one it kept when the
+            // window last went behind), and Qt moves it off the controls it
+            // hides meanwhile. None of that is the window's own.
+            if (qobject_cast<QMdiSubWindow*>(w) && !cambiandoEstado_) {
+                cambiandoEstado_ = true;
+                QCoreApplication::sendEvent(w, e);
+                cambiandoEstado_ = false;
+                MovidaDeQt();
+                return true;
+            }
+            break;
         case QEvent::WindowActivate:
             if (w->isWindow()) Activada(w);
             break;
@@ -62,6 +93,7 @@ public:
         case QEvent::KeyRelease:
             if (entregando_) break;
             if (EsTabulador(e)) return Entrega(w, e, tabulando_);
+            if (const int paso = PasoDePagina(e)) return PasaPagina(w, e, paso);
             if (qobject_cast<QMenuBar*>(w)) return EntregaAMenus(w, e);
             // Escape in a menu of the bar, opened by its letter or a click:
             // Qt closes the menu and leaves the bar holding the keyboard.
@@ -78,6 +110,30 @@ private:
     static bool EsTabulador(QEvent* e) {
         const int tecla = static_cast<QKeyEvent*>(e)->key();
         return e->type() == QEvent::KeyPress && (tecla == Qt::Key_Tab || tecla == Qt::Key_Backtab);
+    }
+
+    // Ctrl+PgDown turns to the next page, Ctrl+PgUp to the previous one.
+    static int PasoDePagina(QEvent* e) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->modifiers() != Qt::ControlModifier) return 0;
+        if (k->key() == Qt::Key_PageDown) return 1;
+        if (k->key() == Qt::Key_PageUp) return -1;
+        return 0;
+    }
+
+    // Whatever control of a window with pages has the keyboard (a list, a
+    // grid, a box, the tabs), the key turns the window's pages; no control
+    // takes it for itself. The pages around the control, else the window's.
+    static bool PasaPagina(QWidget* w, QEvent* e, int paso) {
+        Formulario* f = FormularioDe(w);
+        if (!f) return false;
+        ControlPestanas* pestanas = nullptr;
+        for (QWidget* p = w; p && p != f && !pestanas; p = p->parentWidget())
+            pestanas = qobject_cast<ControlPestanas*>(p);
+        if (!pestanas) pestanas = f->findChild<ControlPestanas*>();
+        if (!pestanas || !pestanas->isVisible()) return false;
+        if (e->type() == QEvent::KeyPress) pestanas->PasaPagina(paso);
+        return true;
     }
 
     // Delivers a key here, with a mark up while Qt handles it.
@@ -101,10 +157,16 @@ private:
             return;
         }
         if (auto* marco = qobject_cast<QMdiSubWindow*>(w)) {
+            auto* f = qobject_cast<Formulario*>(marco->widget());
+            if (!f || !f->Cargado()) return;
+            // Tab past the window's last control, or Shift+Tab before its
+            // first, stops on the frame: it goes round to the other end, as
+            // in a dialog.
+            if (QWidget* otro = tab ? ExtremoDeTabulacion(f, razon == Qt::TabFocusReason) : nullptr)
+                otro->setFocus(razon);
             // A click on a child window's frame or title: the area would pick a
             // control of its own choosing next.
-            auto* f = qobject_cast<Formulario*>(marco->widget());
-            if (f && f->Cargado()) f->DevuelveTeclado();
+            if (QApplication::focusWidget() == marco) f->DevuelveTeclado();
             return;
         }
         Formulario* f = FormularioDe(w);
@@ -116,7 +178,7 @@ private:
         // window behind brings it to the front); any other only in the window
         // that has the keyboard.
         const bool delUsuario = tab || razon == Qt::MouseFocusReason || razon == Qt::ShortcutFocusReason;
-        if (delUsuario || EnSuSitio(f)) f->Recuerda(w);
+        if (delUsuario || (EnSuSitio(f) && !cambiandoEstado_)) f->Recuerda(w);
     }
 
     // When Qt's moves are over (a window shown again, a page in front), the
@@ -128,6 +190,18 @@ private:
             this,
             [this] {
                 movidaDeQt_ = false;
+                if (QWidget* activa = QApplication::activeWindow()) ventanas::DevuelveTeclado(activa);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Once Qt is done, a window in front whose keyboard went nowhere gets
+    // its own control back.
+    void SinTeclado() {
+        QMetaObject::invokeMethod(
+            this,
+            [] {
+                if (QApplication::focusWidget()) return;
                 if (QWidget* activa = QApplication::activeWindow()) ventanas::DevuelveTeclado(activa);
             },
             Qt::QueuedConnection);
@@ -164,6 +238,7 @@ private:
     bool entregando_ = false;  // a key delivered here
     bool tabulando_ = false;   // Qt handles a Tab key
     bool movidaDeQt_ = false;  // Qt moved the keyboard: its window gets it back soon
+    bool cambiandoEstado_ = false;  // a frame changes its state: only the user's moves count
 };
 }  // namespace
 
@@ -179,14 +254,8 @@ bool PuedeTomarTeclado(const QWidget* control) {
     return control && control->isVisible() && control->isEnabled() && control->focusPolicy() != Qt::NoFocus;
 }
 
-QWidget* PrimerControl(QWidget* dentro) {
-    if (!dentro) return nullptr;
-    QWidget* w = dentro->nextInFocusChain();
-    for (int vueltas = 0; w && w != dentro && vueltas < 10000; w = w->nextInFocusChain(), ++vueltas) {
-        if (dentro->isAncestorOf(w) && PuedeTomarTeclado(w) && (w->focusPolicy() & Qt::TabFocus)) return w;
-    }
-    return nullptr;
-}
+
+QWidget* PrimerControl(QWidget* dentro) { return ExtremoDeTabulacion(dentro, true); }
 
 void DaTeclado(QWidget* control) {
     if (!control) return;

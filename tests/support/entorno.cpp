@@ -154,15 +154,15 @@ QStringList PruebaTolvek::TextosCajas() {
 
 void AlEntrarEnBucle(std::function<void()> f) { QTimer::singleShot(0, qApp, std::move(f)); }
 
-void Tecla(int tecla, const QString& texto, QWidget* porDefecto) {
+void Tecla(int tecla, const QString& texto, QWidget* porDefecto, Qt::KeyboardModifiers mods) {
     QWidget* w = QApplication::focusWidget() ? QApplication::focusWidget() : porDefecto;
     if (!w) {
         ADD_FAILURE() << "no widget has the focus";
         return;
     }
-    QKeyEvent pulsa(QEvent::KeyPress, tecla, Qt::NoModifier, texto);
+    QKeyEvent pulsa(QEvent::KeyPress, tecla, mods, texto);
     QApplication::sendEvent(w, &pulsa);
-    QKeyEvent suelta(QEvent::KeyRelease, tecla, Qt::NoModifier, texto);
+    QKeyEvent suelta(QEvent::KeyRelease, tecla, mods, texto);
     QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : w, &suelta);
 }
 

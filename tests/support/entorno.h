@@ -168,7 +168,8 @@ protected:
 
 // A key pressed and released on the focused widget (on porDefecto when none
 // has the focus), as the keyboard sends it; and text typed key by key.
-void Tecla(int tecla, const QString& texto = {}, QWidget* porDefecto = nullptr);
+void Tecla(int tecla, const QString& texto = {}, QWidget* porDefecto = nullptr,
+           Qt::KeyboardModifiers mods = Qt::NoModifier);
 void Escribe(const QString& s, QWidget* porDefecto = nullptr);
 
 // Runs f as soon as the event loop runs (for closing a modal window).

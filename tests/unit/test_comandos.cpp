@@ -50,6 +50,19 @@ public:
     int eliminadas = 0;
 };
 
+// On a change of state, gives the keyboard to a control of its own choosing.
+class MarcoQueDevuelve : public QObject {
+public:
+    MarcoQueDevuelve(QWidget* marco, QWidget* control) : control_(control) { marco->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::WindowStateChange) control_->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+
+private:
+    QWidget* control_;
+};
+
 }  // namespace
 
 class Comandos : public PruebaExplorador {
@@ -255,7 +268,14 @@ TEST_F(Comandos, AClosedWindowGivesBackTheOneActiveBeforeIt) {
     // program deactivated and activated again. So does the analyzer's text.
     auto* analizador = frmAnalizadorConsultas::SiExiste();
     const std::pair<Formulario*, std::function<void()>> cambios[] = {
-        {clientes, [&] { clientes->Marco()->showMaximized(); }},
+        // The frame hands the keyboard to the control it kept when the window
+        // last went behind (the filegroup list) while the window is in front,
+        // as it does where the desktop's events come in that order.
+        {clientes, [&] {
+             Clic(clientes->TDBGridIndices->viewport(), QPoint(30, 5));
+             MarcoQueDevuelve antiguo(clientes->Marco(), clientes->cboGrupoArchivoDatos);
+             clientes->Marco()->showMaximized();
+         }},
         {clientes, [&] {
              clientes->Marco()->showNormal();
              // The program deactivated before the keyboard came back.
@@ -323,6 +343,73 @@ TEST_F(Comandos, TurningAPageGivesTheKeyboardToThePagesStart) {
         }
         EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromUtf8(c.foco));
         CierraEditores();
+    }
+    EXPECT_TRUE(mensajes.Cajas().isEmpty()) << TextosCajas().join(u'\n').toStdString();
+}
+
+// The keyboard alone: Tab goes round each window and Shift+Tab back;
+// Ctrl+PgDown and Ctrl+PgUp turn the pages that are switched on from any
+// control of the window (the page's start then takes the keyboard as for a
+// click on its tab), and no list takes them for itself.
+TEST_F(Comandos, TheKeyboardGoesRoundEachWindowAndTurnsItsPages) {
+    auto* f = AbreTienda();
+    QApplication::setActiveWindow(m());
+    const struct {
+        const char* nodo;
+        int fila;
+        const char* orden;   // none: the explorer itself
+        int pagina;          // the tab clicked first
+        const char* control;  // then given the keyboard as a click does
+        const char* teclas;   // T Tab, S Shift+Tab, > Ctrl+PgDown, < Ctrl+PgUp
+        const char* foco;
+        int paginaDespues;
+    } casos[] = {
+        {"DTTienda", -1, nullptr, -1, "ltvTablas", "T", "trvBD", -1},
+        {"DTTienda", -1, nullptr, -1, "trvBD", "S", "ltvTablas", -1},
+        {"BDTienda", -1, "mnuPropiedadesBD", 0, "cmdCancelar", "T", "txtNombreBD", 0},
+        {"BDTienda", -1, "mnuPropiedadesBD", 0, "txtNombreBD", "S", "cmdCancelar", 0},
+        {"DUTienda", 1, "mnuDiseño", 0, "cmdCancelar", "T", "txtClave", 0},
+        {"DUTienda", 1, "mnuDiseño", 0, "txtClave", "S", "cmdCancelar", 0},
+        {"DI", 1, "mnuDiseño", -1, "cmdCancelar", "T", "txtClave", -1},
+        {"DI", 1, "mnuDiseño", -1, "txtClave", "S", "cmdCancelar", -1},
+        {"DTTienda", -1, "mnuAñadirTabla", 0, "txtNombreTabla", "ST", "txtNombreTabla", 0},
+        {"BDTienda", -1, "mnuPropiedadesBD", 1, "cboModelo", ">", "TDBGridGrupos", 2},
+        {"BDTienda", -1, "mnuPropiedadesBD", 1, "cboModelo", "<", "qt_tabwidget_tabbar", 0},
+        {"BDTienda", -1, "mnuPropiedadesBD", 0, "qt_tabwidget_tabbar", ">", "cboModelo", 1},
+        {"BDTienda", -1, "mnuPropiedadesBD", 3, "TDBGridArchivos", ">>>", "qt_tabwidget_tabbar", 0},
+        {"BDTienda", -1, "mnuPropiedadesBD", 0, "txtNombreBD", ">>", "txtNombreBD", 2},
+        {"DTTienda", -1, "mnuAñadirTabla", 0, "TDBGridTabla", ">", "cmdNuevoIndice", 1},
+        {"DTTienda", -1, "mnuAñadirTabla", 0, "TDBGridTabla", ">>>", "TDBGridTabla", 0},
+        {"DTTienda", -1, "mnuAñadirTabla", 0, "TDBGridTabla", "<", "cmdNuevaRelacion", 2},
+        {"DUTienda", 1, "mnuDiseño", 0, "lstFunciones", ">", "TDBGridPermisos", 1},
+        {"DUTienda", 1, "mnuDiseño", 1, "TDBGridPermisos", "<", "lstFunciones", 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.orden ? c.orden : "explorer") + " " + c.control + " " + c.teclas);
+        if (c.orden) Elige(f, QString::fromUtf8(c.nodo), c.fila, c.orden);
+        else ClicNodo(f, QString::fromUtf8(c.nodo));
+        Formulario* v = m()->HijaActiva();
+        auto* pestañas = v->findChild<QTabWidget*>();
+        if (c.pagina >= 0) Clic(pestañas->tabBar(), pestañas->tabBar()->tabRect(c.pagina).center());
+        v->findChild<QWidget*>(QString::fromUtf8(c.control))->setFocus(Qt::MouseFocusReason);
+        QList<int> listas;
+        for (auto* l : v->findChildren<QComboBox*>()) listas << l->currentIndex();
+        for (const char* t = c.teclas; *t; ++t) {
+            const bool tab = *t == 'T' || *t == 'S';
+            QTest::keyClick(QApplication::focusWidget(),
+                            tab ? (*t == 'T' ? Qt::Key_Tab : Qt::Key_Backtab)
+                                : (*t == '>' ? Qt::Key_PageDown : Qt::Key_PageUp),
+                            tab ? (*t == 'S' ? Qt::ShiftModifier : Qt::NoModifier) : Qt::ControlModifier);
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(QApplication::focusWidget());
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromUtf8(c.foco));
+        EXPECT_EQ(FormularioDe(QApplication::focusWidget()), v);
+        EXPECT_EQ(pestañas ? pestañas->currentIndex() : -1, c.paginaDespues);
+        QList<int> despues;
+        for (auto* l : v->findChildren<QComboBox*>()) despues << l->currentIndex();
+        EXPECT_EQ(despues, listas);
+        if (c.orden) CierraEditores();
     }
     EXPECT_TRUE(mensajes.Cajas().isEmpty()) << TextosCajas().join(u'\n').toStdString();
 }

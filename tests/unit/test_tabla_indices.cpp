@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 
 namespace {
 
@@ -729,4 +730,28 @@ TEST_F(EditorIndices, ALoadedTableShowsItsFirstIndexAndRelation) {
     EXPECT_EQ(d->TDBGridRelaciones->MatrizEnlazada(), d->ArrayRelaciones(0, 0));
     EXPECT_FALSE(d->fraTipoIndice->isEnabled());
     EXPECT_TRUE(d->Modificado);
+}
+
+// However Delete is pressed, when it deletes the last entry and is switched
+// off with it, the keyboard stays on the page, on the button that makes a new one.
+TEST_F(EditorIndices, DeletingTheLastEntryLeavesTheKeyboardOnNew) {
+    for (const int pagina : {1, 2})
+        for (const char como : {'A', ' ', 'C'}) {
+            SCOPED_TRACE(std::to_string(pagina) + como);
+            frmTabla* d = Nueva({"id"}, QStringLiteral("Tienda"), pagina);
+            d->cboExterna->addItem(QStringLiteral("Clientes"));
+            if (pagina == 1) NuevoIndice(d, QStringLiteral("IX"), {"id"});
+            else NuevaRelacion(d, QStringLiteral("FK"), {{"id", "id", "Clientes"}});
+            QPushButton* eliminar = pagina == 1 ? d->cmdEliminarIndice : d->cmdEliminarRelacion;
+            // The keyboard on the entry's name, or on Delete itself.
+            if (como == 'C') Clic(eliminar, QPoint(5, 5));
+            else if (como == ' ') eliminar->setFocus(Qt::MouseFocusReason);
+            else (pagina == 1 ? d->txtNombreIndice : d->txtNombreRelacion)->setFocus(Qt::MouseFocusReason);
+            if (como != 'C') QTest::keyClick(QApplication::focusWidget(), como == 'A' ? Qt::Key_E : Qt::Key_Space,
+                                             como == 'A' ? Qt::AltModifier : Qt::NoModifier);
+            QTRY_VERIFY(!eliminar->isEnabled());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(QApplication::focusWidget(), pagina == 1 ? d->cmdNuevoIndice : d->cmdNuevaRelacion);
+            d->DescargaSinPreguntar();
+        }
 }
