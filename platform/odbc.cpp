@@ -566,7 +566,11 @@ std::shared_ptr<const ResultSet> OdbcConnection::ejecuta(const QString& sql, boo
 
         rc = SQLExecDirectW(st.h, W(sql), SQLINTEGER(sql.size()));
         ll.recoge(SQL_HANDLE_STMT, st.h, rc);
-        // Every result and message of the batch is read, to its end.
+        // Every result and message of the batch is read, to its end. When
+        // SQLExecDirect itself fails (an error in the batch's first statement,
+        // or one that refuses the whole batch), unixODBC answers the next
+        // SQLMoreResults with no data without asking the driver: nothing that
+        // follows that error reaches the program.
         bool enResultado = SQL_SUCCEEDED(rc);
         while (!ll.fatal) {
             if (enResultado) {
@@ -591,9 +595,9 @@ std::shared_ptr<const ResultSet> OdbcConnection::ejecuta(const QString& sql, boo
             if (SQL_SUCCEEDED(rc)) {
                 enResultado = true;
             } else if (rc == SQL_ERROR) {
-                // The failed statement is behind; what follows it may still
-                // come. A driver that fails without saying anything has
-                // nothing more to give.
+                // A later statement failed: unixODBC asks the driver again
+                // on the next call, so what follows it still comes. A driver
+                // that fails without saying anything has nothing more to give.
                 if (errors_.size() == antes) break;
                 enResultado = true;
             } else {

@@ -93,9 +93,11 @@ TEST_F(ExploradorExtremo, ListsTheTablesDropsOneAndListsThemAgain) {
 // analyzer's next batch still runs in the database its list shows, and a
 // batch that changes the database, even one that fails after it, moves the
 // list; a USE that never runs (a batch refused when parsed, the rest of one
-// an error ended, a comment, a string, the text of an EXEC) does not.
+// an error ended, a comment, a string, the text of an EXEC) does not. A listed
+// database the login cannot enter refuses each batch at its Use.
 TEST_F(ExploradorExtremo, TheAnalyzerRunsEachBatchInTheDatabaseItsListShows) {
-    servidor.on(kBases, Reply::rows({{"name", Type::NVarChar, 128}}, {{"master"}, {"pubs"}, {"Tienda"}}));
+    servidor.on(kBases, Reply::rows({{"name", Type::NVarChar, 128}}, {{"master"}, {"pubs"}, {"Secreta"}, {"Tienda"}}));
+    servidor.on("Use Secreta", Reply::error(916, "Server user 'sa' is not a valid user in database 'Secreta'.", 14));
     servidor.on(kTablas, Tablas({{"Ventas", "U", "juan", "2004-03-10 09:00:00"}}));
     servidor.on("DROP TABLE juan.Ventas", Reply());
     servidor.on(std::regex("(use Tienda )?select \\* from Clientes"), Reply::rows({{"n", Type::Int}}, {{1}}));
@@ -143,10 +145,19 @@ TEST_F(ExploradorExtremo, TheAnalyzerRunsEachBatchInTheDatabaseItsListShows) {
         EXPECT_EQ(a->cboBD->currentText(), QString::fromUtf8(c.lista));
         EXPECT_EQ(servidor.currentDatabase(), c.lista);
     }
+    servidor.clearRecord();
+    a->cboBD->setCurrentIndex(a->cboBD->findText(QStringLiteral("Secreta")));
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(a->txtSQL, &f5);
+    QApplication::sendEvent(a->txtSQL, &f5);
+    EXPECT_EQ(servidor.statements(), (std::vector<std::string>(3, "Use Secreta")));
+    EXPECT_EQ(servidor.currentDatabase(), "Tienda");
+    const QString secreta = QStringLiteral(" Error Nº:916 (Server user 'sa' is not a valid user in database 'Secreta'.).");
     EXPECT_EQ(TextosCajas(), (QStringList{" Error Nº:208 (Invalid object name 'nada'.).",
                                           " Error Nº:170 (Line 1: Incorrect syntax near 'selec'.).",
                                           " Error Nº:245 (Syntax error converting the varchar value 'x'.).",
-                                          " Error Nº:208 (Invalid object name 'nada'.)."}));
+                                          " Error Nº:208 (Invalid object name 'nada'.).", secreta, secreta,
+                                          secreta}));
 }
 
 // A catalog query that fails among its rows, as when the server cannot go on

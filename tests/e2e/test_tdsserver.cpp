@@ -526,14 +526,15 @@ std::vector<std::string> readToEnd(Conn& c, const std::string& sql) {
 }
 
 // A USE changes the database where its statement runs, as on SQL Server:
-// after the results before it; not at all in a batch refused when parsed,
-// nor after an error that ends the batch; inside an EXEC only until the EXEC
-// ends; never in a procedure's body. The catalog keeps its own name.
+// after the results and errors before it; not at all in a batch refused when
+// compiled, nor after an error that ends the batch, nor when it fails itself;
+// inside an EXEC only until the EXEC ends; never in a procedure's body. The
+// catalog keeps its own name. A batch with no reply is the server's own.
 TEST_F(TdsServerTest, AUseMovesTheDatabaseWhereItsStatementRuns) {
     const std::vector<Column> n = {{"", Type::Int}};
     struct Case {
         const char* batch;
-        Reply reply;
+        std::optional<Reply> reply;
         std::vector<std::string> seen;
     } cases[] = {
         {"select 1 use pubs select 2 use tempdb", Reply::rows(n, {{1}}).thenRows(n, {{2}}),
@@ -547,13 +548,34 @@ TEST_F(TdsServerTest, AUseMovesTheDatabaseWhereItsStatementRuns) {
         {"exec sp_executesql N'use pubs'", Reply(), {"5701", "master"}},
         {"create procedure p as use pubs", Reply(), {"154", "master"}},
         {"use PUBS", Reply(), {"5701", "pubs"}},
+        {"use pubs", Reply::error(916, "Server user 'sa' is not a valid user in database 'pubs'.", 14),
+         {"916", "master"}},
+        {"use pubs select @x", Reply::error(137, "Must declare the variable '@x'.", 15), {"137", "master"}},
+        {"use pubs select nocol from sysobjects", Reply::error(207, "Invalid column name 'nocol'."),
+         {"207", "master"}},
+        {"use pubs use nosuchdb", std::nullopt, {"911", "master"}},
+        {"begin tran use nosuchdb", std::nullopt, {"911", "master"}},
+        {"declare @n int set @n = convert(int, 'x') use pubs",
+         Reply::error(245, "Syntax error converting the varchar value 'x' to a column of data type int."),
+         {"245", "master"}},
+        {"select * from nada use pubs", Reply::error(208, "Invalid object name 'nada'."), {"208", "master"}},
+        {"select 1 raiserror('x', 16, 1) use pubs", Reply::rows(n, {{1}}).thenError(50000, "x"),
+         {"master", "rows 1", "50000", "master", "5701", "pubs"}},
+        {"exec('use pubs') select 1", Reply::rows(n, {{1}}), {"5701", "master", "rows 1"}},
+        {"exec('use nosuchdb')", Reply(), {"911", "master"}},
+        {"use [AÑO 2003]", Reply(), {"5701", "Año 2003"}},
     };
-    auto c = connect();
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.batch);
-        server.on(k.batch, k.reply);
-        EXPECT_EQ(readToEnd(*c, k.batch), k.seen);
-        readToEnd(*c, "use master");
+    server.setDatabases({"master", "pubs", "tempdb", "Año 2003"});
+    for (const char* version : {"7.4", "7.1"}) {
+        auto c = connect("", "master", version);
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(version) + " " + k.batch);
+            if (k.reply) server.on(k.batch, *k.reply);
+            EXPECT_EQ(readToEnd(*c, k.batch), k.seen);
+            EXPECT_EQ(server.currentDatabase(), c->catalog());
+            EXPECT_EQ(server.tranCount(), 0);
+            readToEnd(*c, "use master");
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "tdsserver/tdssql.h"
 
 #include <algorithm>
+#include <optional>
 
 QList<datos::ColumnInfo> ConexionGuion::Infiere(const QStringList& nombres, const Filas& filas) {
     QList<datos::ColumnInfo> r;
@@ -114,26 +115,40 @@ std::shared_ptr<const datos::ResultSet> ConexionGuion::Ejecuta(const QString& sq
     Enviadas.append(sql);
     const Guion* g = Busca(sql);
     const bool falla = g && g->falla;
-    // The batch's USE statements, as the test server reads them (one in an
-    // EXEC's text ends where it began). A USE of a database that does not
-    // exist refuses the batch; a scripted failure found on parsing the batch
-    // runs none of it, and one at run time comes from the batch's first
-    // statement with a result, after the USE statements ahead of it.
-    QString base;
-    for (const tdstest::sql::BuiltIn& b : tdstest::sql::sessionStatements(sql.toStdString())) {
-        if (b.kind != tdstest::sql::BuiltIn::Kind::Use || b.inExec) continue;
-        const QString nombre = QString::fromStdString(b.database);
-        const auto catalogo = std::find_if(BasesDatos.begin(), BasesDatos.end(), [&](const QString& d) {
-            return d.compare(nombre, Qt::CaseInsensitive) == 0;
+    // The batch's USE statements run as on the test server: a batch that
+    // uses a database that does not exist, or has a USE in a procedure's
+    // body, is refused whole unless the script fails it; the scripted failure
+    // is the answer of a statement of the batch (tdstest::sql::usesAmong).
+    const std::string lote = sql.toStdString();
+    auto catalogo = [&](const std::string& nombre) {
+        return std::find_if(BasesDatos.begin(), BasesDatos.end(), [&](const QString& d) {
+            return tdstest::sql::sameName(d.toStdString(), nombre);
         });
-        if (catalogo == BasesDatos.end()) {
-            if (!falla) FallaLote(911, QString::fromStdString(tdstest::sql::noDatabaseText(b.database)));
-        } else if (!falla || (b.after == 0 && !tdstest::sql::refusedWhole(int(g->numero)))) {
-            base = *catalogo;
+    };
+    auto existe = [&](const std::string& nombre) { return catalogo(nombre) != BasesDatos.end(); };
+    if (const auto refusa = tdstest::sql::useRefusal(lote, existe)) {
+        if (!falla) FallaLote(refusa->number, QString::fromStdString(refusa->text));
+        FallaLote(g->numero, g->texto);
+    }
+    std::vector<tdstest::sql::Answer> respuesta;
+    if (falla) respuesta.push_back({tdstest::sql::Answer::Kind::Error, int(g->numero)});
+    std::optional<QString> antesExec;  // where the EXEC whose text moved the connection began
+    std::string refusadaExec;          // a database an EXEC's text uses that does not exist
+    for (const auto& pasos : tdstest::sql::usesAmong(lote, respuesta, false, existe)) {
+        for (const tdstest::sql::Move& m : pasos) {
+            if (m.refused) {
+                if (refusadaExec.empty()) refusadaExec = m.database;
+            } else if (m.database.empty()) {
+                baseDatos_ = antesExec.value_or(baseDatos_);
+                antesExec.reset();
+            } else {
+                if (m.inExec && !antesExec) antesExec = baseDatos_;
+                baseDatos_ = *catalogo(m.database);
+            }
         }
     }
-    if (!base.isEmpty()) baseDatos_ = base;
     if (falla) FallaLote(g->numero, g->texto);
+    if (!refusadaExec.empty()) FallaLote(911, QString::fromStdString(tdstest::sql::noDatabaseText(refusadaExec)));
     auto t = std::make_shared<datos::TablaDatos>(g ? g->columnas : QList<datos::ColumnInfo>());
     if (g)
         for (const auto& f : g->filas) t->appendRow(f);

@@ -3,19 +3,24 @@
 // answers queries with canned columns and rows, and fails chosen statements
 // with a chosen number and text.
 //
-// It reports the current database as the server does, reading the USE
-// statements of each batch as the test server reads them: only statements
-// count (not a word in a comment, a string or a quoted name), and one in the
-// text of an EXEC ('...') or sp_executesql moves nothing once the EXEC ends.
-// A USE of a database not in BasesDatos fails the batch with 911, none of it
-// run, unless the script fails the batch itself; the name reported is the
-// one BasesDatos gives (names compare case-insensitively). A scripted
-// failure whose number SQL Server reports when it parses a batch
-// (tdstest::sql::refusedWhole: a syntax error such as 102, 156 or 170, and
-// 911) leaves the batch unrun. Any other scripted failure is taken as an
-// error at run time in the batch's first statement that answers with a
-// result or a row count (SELECT, INSERT, UPDATE, DELETE, EXEC), ending the
-// batch there: the USE statements before it ran, those after it did not.
+// It reports the current database as the server does, running the USE
+// statements of each batch as the test server runs them
+// (tdstest::sql::usesAmong): only statements count (not a word in a comment,
+// a string or a quoted name), and one in the text of an EXEC ('...') or
+// sp_executesql moves nothing once the EXEC ends. A batch that uses a
+// database not in BasesDatos (911) or has a USE in the body of a procedure,
+// function or trigger (154) fails, none of it run, unless the script fails
+// the batch itself; an EXEC whose text uses a database not in BasesDatos
+// fails the batch with 911 after the rest of it ran. The name reported is
+// the one BasesDatos gives (names compare case-insensitively). A scripted
+// failure is the error of one statement of the batch: the first that is not
+// a USE (a USE's own when the batch is nothing else), so that the USE
+// statements before it ran; those after it run too unless the error ends the
+// batch (tdstest::sql::endsBatch: 208, 245...). A failure SQL Server reports
+// when it compiles a batch (tdstest::sql::refusedWhole: a syntax error such
+// as 102, 156 or 170, 137, 207, 911...) leaves the batch unrun. IF, ELSE,
+// WHILE, RETURN and GOTO are not followed: every statement is taken as
+// running once, in order.
 
 #include "platform/datos.h"
 

@@ -251,7 +251,7 @@ struct TdsServer::State {
     std::optional<std::string> findDatabase(const std::string& name) {
         std::lock_guard lock(mu);
         for (const auto& d : databases.empty() ? named : databases)
-            if (lower(d) == lower(name)) return d;
+            if (sql::sameName(d, name)) return d;
         if (!databases.empty()) return std::nullopt;
         named.push_back(name);
         return name;
@@ -691,11 +691,6 @@ private:
         return {911, sql::noDatabaseText(name), 16, 1, "", 1};
     }
 
-    // The error of a USE in the body of a procedure, function or trigger.
-    static Message useInBody() {
-        return {154, "a USE database statement is not allowed in a procedure or trigger.", 15, 1, "", 1};
-    }
-
     // USE: the database becomes the current one, and the client is told
     // (ENVCHANGE and message 5701, as SQL Server does). A database that does
     // not exist gives back the error, unsent, and changes nothing.
@@ -957,7 +952,10 @@ private:
     // the script's, the server's own, or the failure of an unscripted one.
     void answerStatement(const std::string& sql, bool inProc, bool fromDriver = false) {
         if (auto reply = st_->lookup(sql)) return answer(sql, *reply, inProc);
-        if (auto statements = sql::builtInBatch(sql)) return answerBuiltIn(*statements, inProc);
+        if (auto statements = sql::builtInBatch(sql)) {
+            if (auto refused = refusal(sql)) return answer(sql, *refused, inProc, false);
+            return answerBuiltIn(*statements, inProc);
+        }
         std::shared_ptr<const Reply> def;
         if (fromDriver) {
             def = std::make_shared<const Reply>();
@@ -1062,28 +1060,12 @@ private:
         ack.end();
     }
 
-    // A change of database a batch makes where its USE statement runs: after
-    // `at` statements of the reply (its results, row counts and errors).
-    struct Move {
-        std::size_t at = 0;
-        std::string database;  // "": back to the database before the EXEC that moved it
-        bool inExec = false;
-    };
-
-    // The batch's USE statements as moves. A USE inside the text of an EXEC
-    // holds until that EXEC ends: after the EXEC's own result the database
-    // goes back.
-    static std::vector<Move> movesOf(const std::vector<sql::BuiltIn>& session) {
-        std::vector<sql::BuiltIn> uses;
-        for (const sql::BuiltIn& t : session)
-            if (t.kind == sql::BuiltIn::Kind::Use) uses.push_back(t);
-        std::vector<Move> moves;
-        for (std::size_t i = 0; i < uses.size(); ++i) {
-            moves.push_back({uses[i].after, uses[i].database, uses[i].inExec});
-            const bool execEnds = i + 1 == uses.size() || !uses[i + 1].inExec || uses[i + 1].after != uses[i].after;
-            if (uses[i].inExec && execEnds) moves.push_back({uses[i].after + 1, "", true});
-        }
-        return moves;
+    // The reply of a batch SQL Server refuses whole for its USE statements
+    // (sql::useRefusal).
+    std::optional<Reply> refusal(const std::string& sql) {
+        const auto r = sql::useRefusal(sql, [&](const std::string& name) { return st_->findDatabase(name).has_value(); });
+        if (!r) return std::nullopt;
+        return Reply::error(r->number, r->text, r->cls);
     }
 
     // A scripted reply (or the failure of an unscripted statement, with
@@ -1093,12 +1075,8 @@ private:
         // As on SQL Server, a batch that makes a procedure, function or
         // trigger with a USE in its body, or that uses a database that does
         // not exist, fails as a whole before any of it runs.
-        if (scripted) {
-            if (sql::useInModule(sql)) return answer(sql, Reply::message(useInBody()), inProc, false);
-            for (const sql::BuiltIn& t : sql::sessionStatements(sql))
-                if (t.kind == sql::BuiltIn::Kind::Use && !t.inExec && !st_->findDatabase(t.database))
-                    return answer(sql, Reply::message(noDatabase(t.database)), inProc, false);
-        }
+        if (scripted)
+            if (auto refused = refusal(sql)) return answer(sql, *refused, inProc, false);
         const std::uint8_t doneToken = inProc ? TOK_DONEINPROC : TOK_DONE;
         Out out(*this);
         Writer& w = out.w;
@@ -1118,7 +1096,6 @@ private:
         bool rollsBack = false;  // the failure rolls the transaction back
         bool aborts = false;     // the failure ends the batch
         std::vector<Reply::Item> unmatched;  // 3902 / 3903, sent after the script's items
-        std::vector<Move> moves;
         if (runs) {
             // The batch's own BEGIN TRAN, COMMIT, ROLLBACK, SET TEXTSIZE and
             // SET XACT_ABORT, taken before the reply. As on SQL Server, an
@@ -1133,7 +1110,7 @@ private:
             for (const sql::BuiltIn& t : session)
                 if (t.kind == sql::BuiltIn::Kind::XactAbort) xactAbort_ = t.value != 0;
             rollsBack = failure && (xactAbort_ || failure->number == 1205);
-            aborts = rollsBack || (failure && (failure->number == 245 || failure->number == 8114));
+            aborts = rollsBack || (failure && sql::endsBatch(failure->number));
             for (const sql::BuiltIn& t : session) {
                 if (t.kind == sql::BuiltIn::Kind::TextSize) {
                     setTextSize(t.value);
@@ -1145,13 +1122,10 @@ private:
                     if (!endTransaction(w, commit) && !t.guarded) unmatched.push_back({noTransaction(commit)});
                 }
             }
-            moves = movesOf(session);
         }
-        bool ended = false;  // an error ended the batch: no USE after it runs
         auto failed = [&] {
             anyError = true;
             if (rollsBack) endTransaction(w, false, true);
-            if (aborts) ended = true;
         };
         const std::vector<std::uint16_t> commands = sql::statementCommands(sql);
         const std::uint16_t firstCommand = commands.empty() ? sql::cmd::None : commands.front();
@@ -1174,24 +1148,37 @@ private:
         bool pendingError = false;
         bool open = false;  // the statement hangs inside its last result
         long long openRows = 0;
-        // The reply's statements: each result, row count and error.
-        std::size_t statements = 0;
+        // Where the batch's USE statements run among the reply's items.
+        std::vector<sql::Answer> answers;
         for (const Reply::Item& item : items) {
             const Message* m = std::get_if<Message>(&item.what);
-            statements += !m || m->cls > 10;
+            const ResultSet* rs = std::get_if<ResultSet>(&item.what);
+            if (m && m->cls <= 10)
+                answers.push_back({sql::Answer::Kind::Info});
+            else if (m)
+                answers.push_back({sql::Answer::Kind::Error, m->number});
+            else
+                answers.push_back({sql::Answer::Kind::Result, rs && rs->error && rs->error->cls > 10 ? rs->error->number : 0});
         }
-        const bool movesAfter = !moves.empty() && moves.back().at >= statements;  // after the last one
-        std::size_t statementsDone = 0;
-        std::size_t nextMove = 0;
+        const std::vector<std::vector<sql::Move>> moves =
+            runs ? sql::usesAmong(sql, answers, xactAbort_,
+                                  [&](const std::string& name) { return st_->findDatabase(name).has_value(); })
+                 : std::vector<std::vector<sql::Move>>(items.size() + 1);
+        const bool movesAfter = !moves.back().empty();  // after the last item
         std::optional<std::string> beforeExec;  // the database an EXEC's USE moved from
-        auto moveUpTo = [&](std::size_t upTo) {
-            for (; nextMove < moves.size() && moves[nextMove].at <= upTo; ++nextMove) {
-                const Move& m = moves[nextMove];
-                if (ended && !m.database.empty()) continue;
+        auto move = [&](const std::vector<sql::Move>& steps) {
+            for (const sql::Move& m : steps) {
                 if (m.database.empty() && !beforeExec) continue;
                 if (pendingError) {
                     done(w, doneToken, DONE_ERROR | DONE_MORE, firstCommand, 0);
                     pendingError = false;
+                }
+                if (m.refused) {
+                    // The text of the EXEC is refused whole: the EXEC fails.
+                    message(w, noDatabase(m.database));
+                    anyError = true;
+                    done(w, TOK_DONEINPROC, DONE_ERROR | DONE_MORE, sql::cmd::None, 0);
+                    continue;
                 }
                 if (m.database.empty()) {
                     envchange(w, ENV_DATABASE, *beforeExec, database_);
@@ -1201,7 +1188,7 @@ private:
                     continue;
                 }
                 const std::string was = database_;
-                if (useDatabase(w, m.database)) continue;  // (inside an EXEC) a database that does not exist
+                useDatabase(w, m.database);
                 if (m.inExec && !beforeExec) beforeExec = was;
                 done(w, m.inExec ? TOK_DONEINPROC : doneToken, DONE_MORE, sql::cmd::None, 0);
             }
@@ -1209,12 +1196,11 @@ private:
         for (std::size_t i = 0; i < items.size(); ++i) {
             const bool last = i + 1 == items.size();
             const std::uint16_t more = (last && !inProc && !hang && !movesAfter) ? 0 : DONE_MORE;
-            moveUpTo(statementsDone);
+            move(moves[i]);
             if (auto msg = std::get_if<Message>(&items[i].what)) {
                 message(w, *msg);
                 if (msg->cls > 10) {
                     pendingError = true;
-                    ++statementsDone;
                     failed();
                 }
                 out.flushFull();
@@ -1224,7 +1210,6 @@ private:
                 done(w, doneToken, DONE_ERROR | DONE_MORE, firstCommand, 0);
                 pendingError = false;
             }
-            ++statementsDone;
             if (auto count = std::get_if<long long>(&items[i].what)) {
                 done(w, doneToken, DONE_COUNT | more, rowCountCommand(), *count);
                 continue;
@@ -1247,7 +1232,7 @@ private:
             }
         }
         if (!open && (movesAfter || (items.empty() ? !hang : std::holds_alternative<Message>(items.back().what)))) {
-            moveUpTo(SIZE_MAX);
+            move(moves.back());
             done(w, doneToken, (pendingError ? DONE_ERROR : 0) | (inProc || hang ? DONE_MORE : 0), firstCommand, 0);
         }
         if (hang) {

@@ -26,20 +26,26 @@
 // nest as on SQL Server; a COMMIT with none open fails with 3902, a ROLLBACK
 // with 3903. The same statements inside a scripted batch ("SET XACT_ABORT
 // ON;BEGIN TRAN", "use Ventas select * from t") are taken too, before its
-// scripted reply is sent; a USE is taken where its statement runs, after the
-// results of the statements before it. Only statements count: not a word in
-// a comment, a string or a quoted name. A USE inside the text of an EXEC
-// ("exec('use x')", "exec sp_executesql N'use x'") moves the database until
-// the EXEC ends, then back, with a notice each way, as SQL Server does.
+// scripted reply is sent; a USE is taken where its statement runs, each item
+// of the reply answering a statement of the batch in order (see
+// sql::usesAmong): after the results and errors of the statements before it,
+// not at all when the reply's error is the USE's own (916, 942...). Only
+// statements count: not a word in a comment, a string or a quoted name. A
+// USE inside the text of an EXEC ("exec('use x')", "exec sp_executesql
+// N'use x'") moves the database until the EXEC ends, then back, with a
+// notice each way, as SQL Server does; one of a database that does not exist
+// fails that EXEC with 911, and the rest of the batch goes on.
 // As on SQL Server a batch is refused whole, none of it run, when it uses a
 // database that does not exist (911), when it makes a procedure, function or
 // trigger with a USE in its body (154), and when its scripted reply fails
-// with an error SQL Server reports on parsing it (a syntax error such as
-// 170: see sql::refusedWhole). When that reply carries an error that ends
-// the batch, the batch's COMMIT, ROLLBACK and the USE after the error are
-// taken as not run: an error under XACT_ABORT ON or a deadlock (1205), which
-// also roll the transaction back, or a conversion error (245, 8114), which
-// leaves it open.
+// with an error SQL Server reports on compiling it (a syntax error such as
+// 170, an undeclared variable, an unknown column: see sql::refusedWhole).
+// When that reply carries an error that ends the batch, the batch's COMMIT,
+// ROLLBACK and the USE after the error are taken as not run: an error under
+// XACT_ABORT ON or a deadlock (1205), which also roll the transaction back,
+// or another that ends the batch (sql::endsBatch: a missing table, a
+// conversion), which leaves it open. IF, ELSE, WHILE, RETURN and GOTO are
+// not followed: every statement is taken as running once, in order.
 //
 // A batch that calls one procedure ("EXEC p ...", "sp_helplogins 'x'") is
 // answered as SQL Server answers it: each result ends with DONEINPROC, and
@@ -297,7 +303,8 @@ public:
     // password is refused with error 18456.
     void acceptLogin(std::string user, std::string password);
     // Databases that exist, as their catalog names them; a login or a USE
-    // finds them case-insensitively and reports the catalog's name. Empty
+    // finds them case-insensitively (any letter, sql::sameName) and reports
+    // the catalog's name. Empty
     // (the default) means any name exists: master, model, msdb, Northwind,
     // pubs and tempdb so named, any other as first written. Otherwise a
     // login to, or a USE of, another name fails (4060 / 911).

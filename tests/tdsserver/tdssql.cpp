@@ -1,7 +1,11 @@
 #include "tdssql.h"
 
+#include "tdswire.h"
+
 #include <algorithm>
 #include <cctype>
+#include <locale>
+#include <stdexcept>
 #include <set>
 
 namespace tdstest::sql {
@@ -208,59 +212,116 @@ bool wordAt(const std::vector<Token>& tokens, std::size_t i, const char* w) {
     return i < tokens.size() && tokens[i].kind == Token::Kind::Word && tokens[i].upper == w;
 }
 
-struct Command {
-    std::size_t token;  // where the statement begins
-    std::uint16_t code;
+// A USE statement at token i: the word and a database name after it.
+bool useAt(const std::vector<Token>& tokens, std::size_t i) {
+    return wordAt(tokens, i, "USE") && i + 1 < tokens.size() &&
+           (tokens[i + 1].kind == Token::Kind::Word || tokens[i + 1].kind == Token::Kind::Quoted);
+}
+
+// A statement of a batch.
+struct Statement {
+    enum class Kind { Use, ExecText, Result, Other };
+    std::size_t token = 0;  // where it begins
+    Kind kind = Kind::Other;
+    std::uint16_t code = cmd::None;  // the command its DONE carries
+    std::string text;                // Use: the database; ExecText: the text the EXEC runs
 };
 
-// The command of each statement that has one, with the token it begins at.
-std::vector<Command> commandsOf(const std::vector<Token>& tokens) {
-    std::vector<Command> out;
+// Whether token i is an EXEC of a string ("EXEC ('...')", "EXEC
+// sp_executesql [@stmt =] N'...'"), and where that string is.
+std::optional<std::size_t> execText(const std::vector<Token>& tokens, std::size_t i) {
+    auto punct = [&](std::size_t k, const char* c) {
+        return k < tokens.size() && tokens[k].kind == Token::Kind::Punct && tokens[k].text == c;
+    };
+    std::size_t k = i + 1;
+    if (wordAt(tokens, k, "SP_EXECUTESQL"))
+        k += punct(k + 2, "=") ? 3 : 1;
+    else if (punct(k, "(") && punct(k + 2, ")"))
+        ++k;
+    if (k >= tokens.size() || tokens[k].kind != Token::Kind::String) return std::nullopt;
+    return k;
+}
+
+// The statements of a batch, in order, up to the body of a view, procedure,
+// function or trigger it makes: each begins with a statement's word at the
+// outer level, and a batch that begins with another word calls a procedure.
+// The words that continue a statement (the SELECT or EXEC that fills an
+// INSERT, UNION SELECT, the SET of an UPDATE, ALTER TABLE's DROP, ON DELETE,
+// FOR UPDATE, the permissions of GRANT) begin none; BEGIN and END of a block
+// and ELSE are no statements.
+std::vector<Statement> statementsOf(const std::vector<Token>& tokens) {
+    std::vector<Statement> out;
     auto word = [&](std::size_t i, const char* w) { return wordAt(tokens, i, w); };
     bool afterInsert = false;  // a SELECT or EXEC here is the source of the INSERT's rows
     bool inGrant = false;      // the permissions of GRANT, REVOKE and DENY name commands
+    bool inUpdate = false;     // UPDATE's own SET is still to come
+    bool inAlter = false;      // ALTER's own ALTER, DROP and SET
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const Token& t = tokens[i];
         if (t.depth != 0) continue;
-        if (t.kind == Token::Kind::Punct) {
-            if (t.text == ";") afterInsert = inGrant = false;
-            continue;
-        }
+        if (t.kind == Token::Kind::Punct && t.text == ";") afterInsert = inGrant = inUpdate = inAlter = false;
         if (t.kind != Token::Kind::Word) continue;
-        if (inGrant) {
-            if (t.upper == "ON" || t.upper == "TO") inGrant = false;
+        const std::string& w = t.upper;
+        if (i == 0 && !statementWords().count(w)) {
+            out.push_back({0, Statement::Kind::Result, cmd::None, {}});
             continue;
         }
-        if (i > 0 && word(i - 1, "ON")) continue;  // ON DELETE, ON UPDATE
-        const std::string& w = t.upper;
+        if (inGrant) {
+            if (w == "ON" || w == "TO") inGrant = false;
+            continue;
+        }
+        if (w == "VALUES" || w == "DEFAULT") afterInsert = false;
+        if (!statementWords().count(w) || w == "WITH" || w == "GO") continue;
+        if (i > 0 && (word(i - 1, "ON") || word(i - 1, "FOR") || word(i - 1, "UNION") ||
+                      (word(i - 1, "ALL") && word(i - 2, "UNION"))))
+            continue;
+        if ((afterInsert && (w == "SELECT" || w == "EXEC" || w == "EXECUTE")) || (inUpdate && w == "SET") ||
+            (inAlter && (w == "ALTER" || w == "DROP" || w == "SET"))) {
+            afterInsert = inUpdate = false;
+            continue;
+        }
+        afterInsert = inUpdate = inAlter = false;
+        const bool tran = word(i + 1, "TRAN") || word(i + 1, "TRANSACTION") || word(i + 1, "DISTRIBUTED");
+        if (w == "END" || w == "ELSE" || (w == "BEGIN" && !tran)) continue;
+        Statement s{i, Statement::Kind::Other, cmd::None, {}};
         if (w == "GRANT" || w == "REVOKE" || w == "DENY") {
             inGrant = true;
-        } else if (w == "SELECT" || w == "EXEC" || w == "EXECUTE") {
-            if (afterInsert) {
-                afterInsert = false;
-                continue;
+        } else if (w == "SELECT") {
+            s = {i, Statement::Kind::Result, cmd::Select, {}};
+        } else if (w == "EXEC" || w == "EXECUTE") {
+            s = {i, Statement::Kind::Result, cmd::Execute, {}};
+            if (const auto k = execText(tokens, i)) {
+                s.kind = Statement::Kind::ExecText;
+                s.text = tokens[*k].text;
             }
-            out.push_back({i, w == "SELECT" ? cmd::Select : cmd::Execute});
         } else if (w == "INSERT") {
-            out.push_back({i, cmd::Insert});
+            s = {i, Statement::Kind::Result, cmd::Insert, {}};
             afterInsert = true;
-        } else if (w == "UPDATE") {
-            out.push_back({i, cmd::Update});
+        } else if (w == "UPDATE" && !word(i + 1, "STATISTICS")) {
+            s = {i, Statement::Kind::Result, cmd::Update, {}};
+            inUpdate = true;
         } else if (w == "DELETE") {
-            out.push_back({i, cmd::Delete});
+            s = {i, Statement::Kind::Result, cmd::Delete, {}};
+        } else if (w == "USE" && useAt(tokens, i)) {
+            s = {i, Statement::Kind::Use, cmd::None, tokens[i + 1].text};
+        } else if (w == "ALTER") {
+            inAlter = true;
         } else if (w == "CREATE" || w == "DROP") {
             const bool create = w == "CREATE";
             std::size_t k = i + 1;
             while (word(k, "UNIQUE") || word(k, "CLUSTERED") || word(k, "NONCLUSTERED")) ++k;
-            if (word(k, "TABLE")) out.push_back({i, create ? cmd::CreateTable : cmd::DropTable});
-            else if (word(k, "INDEX")) out.push_back({i, create ? cmd::CreateIndex : cmd::DropIndex});
-            else if (word(k, "DATABASE")) out.push_back({i, create ? cmd::CreateDatabase : cmd::DropDatabase});
-            else if (word(k, "VIEW")) out.push_back({i, create ? cmd::CreateView : cmd::DropView});
+            if (word(k, "TABLE")) s.code = create ? cmd::CreateTable : cmd::DropTable;
+            else if (word(k, "INDEX")) s.code = create ? cmd::CreateIndex : cmd::DropIndex;
+            else if (word(k, "DATABASE")) s.code = create ? cmd::CreateDatabase : cmd::DropDatabase;
+            else if (word(k, "VIEW")) s.code = create ? cmd::CreateView : cmd::DropView;
             // The body of a view, procedure, function or trigger is the rest of the batch.
             if (create && (word(k, "VIEW") || word(k, "PROC") || word(k, "PROCEDURE") || word(k, "FUNCTION") ||
-                           word(k, "TRIGGER")))
+                           word(k, "TRIGGER"))) {
+                out.push_back(s);
                 break;
+            }
         }
+        out.push_back(s);
     }
     return out;
 }
@@ -277,11 +338,6 @@ std::size_t moduleStart(const std::vector<Token>& tokens) {
     return tokens.size();
 }
 
-// A USE statement at token i: the word and a database name after it.
-bool useAt(const std::vector<Token>& tokens, std::size_t i) {
-    return wordAt(tokens, i, "USE") && i + 1 < tokens.size() &&
-           (tokens[i + 1].kind == Token::Kind::Word || tokens[i + 1].kind == Token::Kind::Quoted);
-}
 
 }  // namespace
 
@@ -322,14 +378,6 @@ std::vector<BuiltIn> sessionStatements(std::string_view batch) {
     const Parser p(tokens);
     std::vector<BuiltIn> out;
     auto word = [&](std::size_t i, const char* w) { return wordAt(tokens, i, w); };
-    const std::vector<Command> commands = commandsOf(tokens);
-    // The statements before token i that answer with a result or a row count.
-    auto resultsBefore = [&](std::size_t i) {
-        return static_cast<std::size_t>(std::count_if(commands.begin(), commands.end(), [&](const Command& c) {
-            return c.token < i && (c.code == cmd::Select || c.code == cmd::Insert || c.code == cmd::Update ||
-                                   c.code == cmd::Delete || c.code == cmd::Execute);
-        }));
-    };
     // The body of a procedure, function or trigger being made does not run.
     const std::size_t end = moduleStart(tokens);
     for (std::size_t i = 0; i < end; ++i) {
@@ -340,25 +388,7 @@ std::vector<BuiltIn> sessionStatements(std::string_view batch) {
         } else if (word(i, "SET") && word(i + 1, "XACT_ABORT") && (word(i + 2, "ON") || word(i + 2, "OFF"))) {
             out.push_back({BuiltIn::Kind::XactAbort, "", false, word(i + 2, "ON")});
         } else if (useAt(tokens, i)) {
-            out.push_back({BuiltIn::Kind::Use, tokens[i + 1].text, false, 0, resultsBefore(i)});
-        } else if (word(i, "EXEC") || word(i, "EXECUTE")) {
-            // The USE statements of the batch an EXEC runs from a string:
-            // "EXEC ('...')", "EXEC sp_executesql [@stmt =] N'...'".
-            auto punct = [&](std::size_t k, const char* c) {
-                return k < end && tokens[k].kind == Token::Kind::Punct && tokens[k].text == c;
-            };
-            std::size_t k = i + 1;  // the string
-            if (word(k, "SP_EXECUTESQL"))
-                k += punct(k + 2, "=") ? 3 : 1;
-            else if (punct(k, "(") && punct(k + 2, ")"))
-                ++k;
-            if (k >= end || tokens[k].kind != Token::Kind::String) continue;
-            for (BuiltIn& b : sessionStatements(tokens[k].text)) {
-                if (b.kind != BuiltIn::Kind::Use) continue;
-                b.after = resultsBefore(i);
-                b.inExec = true;
-                out.push_back(std::move(b));
-            }
+            out.push_back({BuiltIn::Kind::Use, tokens[i + 1].text});
         } else if (word(i, "BEGIN")) {
             const std::size_t k = word(i + 1, "DISTRIBUTED") ? i + 2 : i + 1;
             if (word(k, "TRAN") || word(k, "TRANSACTION")) out.push_back({BuiltIn::Kind::Begin, "", false});
@@ -371,16 +401,41 @@ std::vector<BuiltIn> sessionStatements(std::string_view batch) {
     return out;
 }
 
-bool useInModule(std::string_view batch) {
+bool sameName(std::string_view a, std::string_view b) {
+    static const std::locale unicode = [] {
+        try {
+            return std::locale("C.UTF-8");
+        } catch (const std::runtime_error&) {
+            return std::locale::classic();
+        }
+    }();
+    const auto& letters = std::use_facet<std::ctype<wchar_t>>(unicode);
+    const std::u16string x = wire::utf8ToUtf16(a), y = wire::utf8ToUtf16(b);
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(), [&](char16_t c, char16_t d) {
+        return letters.tolower(static_cast<wchar_t>(c)) == letters.tolower(static_cast<wchar_t>(d));
+    });
+}
+
+std::optional<Refusal> useRefusal(std::string_view batch, const std::function<bool(const std::string&)>& exists) {
     const std::vector<Token> tokens = tokenize(batch);
     for (std::size_t i = moduleStart(tokens); i < tokens.size(); ++i)
-        if (useAt(tokens, i)) return true;
-    return false;
+        if (useAt(tokens, i)) return Refusal{154, 15, "a USE database statement is not allowed in a procedure or trigger."};
+    for (const BuiltIn& b : sessionStatements(batch))
+        if (b.kind == BuiltIn::Kind::Use && !exists(b.database)) return Refusal{911, 16, noDatabaseText(b.database)};
+    return std::nullopt;
 }
 
 bool refusedWhole(int number) {
     switch (number) {
-    case 102: case 105: case 111: case 154: case 156: case 170: case 911: return true;
+    case 102: case 105: case 107: case 111: case 113: case 128: case 134: case 137: case 154: case 156: case 170:
+    case 207: case 209: case 911: case 8120: return true;
+    default: return false;
+    }
+}
+
+bool endsBatch(int number) {
+    switch (number) {
+    case 208: case 245: case 1205: case 8114: return true;
     default: return false;
     }
 }
@@ -388,6 +443,70 @@ bool refusedWhole(int number) {
 std::string noDatabaseText(const std::string& name) {
     return "Could not locate entry in sysdatabases for database '" + name +
            "'. No entry found with that name. Make sure that the name is entered correctly.";
+}
+
+std::vector<std::vector<Move>> usesAmong(std::string_view batch, const std::vector<Answer>& answers, bool xactAbort,
+                                         const std::function<bool(const std::string&)>& exists) {
+    std::vector<std::vector<Move>> moves(answers.size() + 1);
+    for (const Answer& a : answers)
+        if (refusedWhole(a.error)) return moves;
+    using Kind = Statement::Kind;
+    const std::vector<Statement> st = statementsOf(tokenize(batch));
+    // Whether a statement gives rows or a row count (an EXEC of a text when a
+    // statement of that text does).
+    auto gives = [](const Statement& s) {
+        if (s.kind != Kind::ExecText) return s.kind == Kind::Result;
+        const std::vector<Statement> inner = statementsOf(tokenize(s.text));
+        return std::any_of(inner.begin(), inner.end(), [](const Statement& t) { return t.kind == Kind::Result; });
+    };
+    auto notUse = [](const Statement& s) { return s.kind != Kind::Use; };
+    std::size_t next = 0;    // the first statement not begun; the one before it is under way
+    bool answered = true;    // the statement under way had its rows, its count or its error
+    bool ended = false;      // an error ended the batch
+    std::vector<Move> back;  // the way back of the EXEC under way, for when it ends
+    // The first statement from the next one on that `pred` holds for.
+    auto first = [&](auto pred) {
+        std::size_t q = next;
+        while (q < st.size() && !pred(st[q])) ++q;
+        return q;
+    };
+    // The statements before q run, and q begins (its USE failing when `fails`).
+    auto reach = [&](std::size_t q, std::vector<Move>& out, bool fails) {
+        for (; next <= q && next < st.size(); ++next) {
+            out.insert(out.end(), back.begin(), back.end());
+            back.clear();
+            const Statement& s = st[next];
+            if (s.kind == Kind::Use && !(fails && next == q)) out.push_back({s.text});
+            if (s.kind != Kind::ExecText) continue;
+            // A text that uses a database that does not exist runs none of itself.
+            std::vector<Move> inner;
+            for (const BuiltIn& b : sessionStatements(s.text)) {
+                if (b.kind != BuiltIn::Kind::Use) continue;
+                if (!exists(b.database)) {
+                    inner = {{b.database, true, true}};
+                    break;
+                }
+                inner.push_back({b.database, true});
+            }
+            out.insert(out.end(), inner.begin(), inner.end());
+            if (!inner.empty() && !inner.front().refused) back = {{"", true}};
+        }
+    };
+    for (std::size_t k = 0; k < answers.size() && !ended; ++k) {
+        const Answer& a = answers[k];
+        const bool underWay = next > 0 && !answered && gives(st[next - 1]);
+        if (!underWay) {
+            std::size_t q = a.kind == Answer::Kind::Result ? first(gives) : first(notUse);
+            const bool ownUse = a.kind == Answer::Kind::Error && q == st.size();
+            if (ownUse) q = next;
+            if (q < st.size()) reach(q, moves[k], ownUse);
+        }
+        answered = !(a.kind == Answer::Kind::Info && next > 0 && gives(st[next - 1]));
+        if (a.error && (xactAbort || endsBatch(a.error))) ended = true;
+    }
+    if (!ended) reach(st.size(), moves.back(), false);
+    moves.back().insert(moves.back().end(), back.begin(), back.end());
+    return moves;
 }
 
 bool procedureCall(std::string_view batch) {
@@ -412,7 +531,8 @@ bool procedureCall(std::string_view batch) {
 
 std::vector<std::uint16_t> statementCommands(std::string_view batch) {
     std::vector<std::uint16_t> out;
-    for (const Command& c : commandsOf(tokenize(batch))) out.push_back(c.code);
+    for (const Statement& s : statementsOf(tokenize(batch)))
+        if (s.code != cmd::None) out.push_back(s.code);
     return out;
 }
 

@@ -5,6 +5,7 @@
 // command each statement reports in its DONE token.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,14 +24,6 @@ struct BuiltIn {
     std::string database;  // Use: the name, without brackets or quotes
     bool guarded = false;  // Commit / Rollback under "IF @@TRANCOUNT > 0"
     long long value = 0;   // TextSize: the number as written; XactAbort: 1 for ON, 0 for OFF
-    // Use, among the other statements of a batch (sessionStatements): the
-    // statements before it that answer with a result or a row count (SELECT,
-    // INSERT, UPDATE, DELETE, EXEC), so that its notice goes out after theirs.
-    std::size_t after = 0;
-    // Use inside the text an EXEC runs ("EXEC ('use x')", "EXEC sp_executesql
-    // N'use x'"): as on SQL Server, the database is x until that EXEC ends
-    // and then the one before it again.
-    bool inExec = false;
 };
 
 // The statements of a batch made only of statements the server understands
@@ -41,21 +34,74 @@ std::optional<std::vector<BuiltIn>> builtInBatch(std::string_view batch);
 // TextSize, XactAbort) among the other statements of a batch, in order: only
 // statements of the batch itself, not words in a comment, a string or a
 // quoted name, nor the body of a procedure, function or trigger the batch
-// makes. The USE statements of the text of an EXEC are among them (inExec).
+// makes, nor the text of an EXEC.
 std::vector<BuiltIn> sessionStatements(std::string_view batch);
 
-// Whether the batch makes (CREATE or ALTER) a procedure, function or trigger
-// whose body holds a USE statement, which SQL Server refuses (error 154).
-bool useInModule(std::string_view batch);
+// Whether two names are the same database's, as SQL Server 2000 compares
+// them under a case-insensitive collation (any letter, not only ASCII).
+bool sameName(std::string_view a, std::string_view b);
+
+// An error SQL Server 2000 raises for a batch before any of it runs.
+struct Refusal {
+    int number = 0;
+    int cls = 16;
+    std::string text;
+};
+
+// Whether SQL Server refuses the batch whole for its USE statements: one in
+// the body of a procedure, function or trigger it makes (154), or one of a
+// database that does not exist (911, the first such name). `exists` tells
+// whether a database exists.
+std::optional<Refusal> useRefusal(std::string_view batch, const std::function<bool(const std::string&)>& exists);
 
 // Whether an error is one SQL Server reports before any statement of the
 // batch runs, when it parses and compiles the batch: a syntax error (102,
 // 105, 156, 170), a statement out of place (111, 154), a USE of a database
-// that does not exist (911). The batch then changes nothing.
+// that does not exist (911), and what it finds compiling each statement: an
+// undeclared variable (137), a name where a value belongs (128), an unknown
+// column or one out of place in a table that exists (207, 209, 107, 8120),
+// and the like (113, 134). The batch then changes nothing.
 bool refusedWhole(int number);
+
+// Whether an error at run time ends the batch, its later statements unrun: a
+// missing table (208), a conversion (245, 8114), a deadlock (1205). Any
+// other ends only its own statement (2627, 547, 515, 8152, 2812, 3701...),
+// unless XACT_ABORT is on.
+bool endsBatch(int number);
 
 // SQL Server 2000's text of error 911, a USE of a database that does not exist.
 std::string noDatabaseText(const std::string& name);
+
+// A change of database that a batch makes.
+struct Move {
+    std::string database;  // "": back to the database the EXEC whose text moved it began in
+    bool inExec = false;   // a USE of the text an EXEC runs, which holds until that EXEC ends
+    bool refused = false;  // that text uses `database`, which does not exist: the EXEC fails with 911, moving nothing
+};
+
+// One item of the reply to a batch, as its USE statements see it.
+struct Answer {
+    enum class Kind { Result, Error, Info };
+    Kind kind = Kind::Result;  // Result: rows or a row count
+    int error = 0;             // Error: its number; Result: that of an error among its rows, or 0
+};
+
+// Where the USE statements of a batch run among the items of its reply (the
+// moves before item k are at [k], those after the last item at
+// [answers.size()]). Each item answers a statement of the batch, in order:
+// rows and row counts the next statement that gives them (SELECT, INSERT,
+// UPDATE, DELETE, EXEC); an error the next statement that is not a USE, or
+// the next USE when no other is left (the USE then fails and moves nothing);
+// an informational message the statement under way, or the next one that is
+// not a USE. The USE statements before an item's statement run before it;
+// an error that ends the batch (endsBatch, or any under XACT_ABORT) leaves
+// the rest unrun, and one that SQL Server reports when it compiles the batch
+// (refusedWhole) runs none of it. A USE in the text of EXEC ('...') or
+// sp_executesql moves the database until that EXEC ends. Flow of control
+// (IF, ELSE, WHILE, RETURN, GOTO) is not followed: every statement is taken
+// as running once, in the order written.
+std::vector<std::vector<Move>> usesAmong(std::string_view batch, const std::vector<Answer>& answers, bool xactAbort,
+                                         const std::function<bool(const std::string&)>& exists);
 
 // Whether a batch is one call of a procedure: "EXEC <name> ..." (not
 // EXEC of a string), or a system procedure named first ("sp_helplogins 'x'").

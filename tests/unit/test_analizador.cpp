@@ -196,12 +196,12 @@ TEST_F(Analizador, CancelOrAMissingFileChangesNothing) {
 // Other windows send their own USE on the one connection: each batch still
 // runs in the database the analyzer's list shows, and a batch that changes the
 // database moves the list, without a Use of its own. A USE that never runs (in
-// a batch refused when parsed, after the statement that failed, in a comment,
-// a string, a name or an EXEC's text) moves nothing.
+// a batch refused when compiled, after the statement that ended the batch, in a
+// comment, a string, a name or an EXEC's text) or that fails moves nothing.
 struct CasoBaseDatos {
     const char* nombre;
     const char* otraVentana;  // sent by another window before the batch, "" for none
-    bool refusaMaster;        // master cannot be used any more
+    int refusaMaster;         // the error of a Use of master (another window left it), 0 for none
     const char* lote;         // run with F5, then "select 2" with Execute
     int falla;                // the server's error for the batch, 0 for none
     QStringList enviadas;
@@ -222,7 +222,7 @@ TEST_P(AnalizadorBaseDatos, EachBatchRunsInTheDatabaseTheListShows) {
     auto* a = Abre();
     // A database made after the list was read.
     conexion->Responde(bases, {"name"}, filas << QList<QVariant>{QStringLiteral("Nueva")});
-    if (c.refusaMaster) conexion->Falla("Use [master ]", 911, QStringLiteral("No such database."));
+    if (c.refusaMaster) conexion->Falla("Use [master ]", c.refusaMaster, QStringLiteral("No such database."));
     if (c.falla) conexion->Falla(QString::fromUtf8(c.lote), c.falla, QStringLiteral("Falla."));
     if (*c.otraVentana) Conexion->Execute(QString::fromUtf8(c.otraVentana));
     conexion->Enviadas.clear();
@@ -239,30 +239,47 @@ TEST_P(AnalizadorBaseDatos, EachBatchRunsInTheDatabaseTheListShows) {
 INSTANTIATE_TEST_SUITE_P(
     Casos, AnalizadorBaseDatos,
     ::testing::Values(
-        CasoBaseDatos{"AnotherWindowMovedIt", "USE Tienda", false, "delete from t", 0,
+        CasoBaseDatos{"AnotherWindowMovedIt", "USE Tienda", 0, "delete from t", 0,
                       {"Use [master ]", "delete from t", "select 2"}, "master", {}},
-        CasoBaseDatos{"NothingMovedIt", "", false, "delete from t", 0, {"delete from t", "select 2"}, "master", {}},
-        CasoBaseDatos{"TheBatchMovesIt", "", false, "select 1 USE [Mi Base]", 0,
+        CasoBaseDatos{"NothingMovedIt", "", 0, "delete from t", 0, {"delete from t", "select 2"}, "master", {}},
+        CasoBaseDatos{"TheBatchMovesIt", "", 0, "select 1 USE [Mi Base]", 0,
                       {"select 1 USE [Mi Base]", "select 2"}, "Mi Base", {}},
-        CasoBaseDatos{"TheBatchMovesItToADatabaseMadeSince", "", false, "use Nueva", 0,
+        CasoBaseDatos{"TheBatchMovesItToADatabaseMadeSince", "", 0, "use Nueva", 0,
                       {"use Nueva", "Select name from master.dbo.sysdatabases order by name", "select 2"}, "Nueva", {}},
-        CasoBaseDatos{"TheListsDatabaseIsRefused", "use Tienda", true, "delete from t", 0,
+        CasoBaseDatos{"TheListsDatabaseIsRefused", "use Tienda", 911, "delete from t", 0,
                       {"Use [master ]", "Use [master ]"}, "master",
                       {" Error Nº:911 (No such database.).", " Error Nº:911 (No such database.)."}},
-        CasoBaseDatos{"ABatchRefusedWhenParsed", "", false, "use pubs selec 1", 170,
+        CasoBaseDatos{"ABatchRefusedWhenParsed", "", 0, "use pubs selec 1", 170,
                       {"use pubs selec 1", "select 2"}, "master", {" Error Nº:170 (Falla.)."}},
-        CasoBaseDatos{"AUseAfterTheStatementThatFailed", "", false, "select convert(int,'x') use pubs", 245,
+        CasoBaseDatos{"AUseAfterTheStatementThatFailed", "", 0, "select convert(int,'x') use pubs", 245,
                       {"select convert(int,'x') use pubs", "select 2"}, "master", {" Error Nº:245 (Falla.)."}},
-        CasoBaseDatos{"AUseBeforeTheStatementThatFailed", "", false, "use pubs select * from nada", 208,
+        CasoBaseDatos{"AUseBeforeTheStatementThatFailed", "", 0, "use pubs select * from nada", 208,
                       {"use pubs select * from nada", "select 2"}, "pubs", {" Error Nº:208 (Falla.)."}},
-        CasoBaseDatos{"AUseInACommentAStringOrAName", "", false,
+        CasoBaseDatos{"AUseInACommentAStringOrAName", "", 0,
                       "-- use pubs\r\n/* use pubs */ select 'use pubs' as [use pubs]", 0,
                       {"-- use pubs\r\n/* use pubs */ select 'use pubs' as [use pubs]", "select 2"}, "master", {}},
-        CasoBaseDatos{"AUseInAnExecsText", "", false, "exec('use pubs') exec sp_executesql N'use pubs'", 0,
+        CasoBaseDatos{"AUseInAnExecsText", "", 0, "exec('use pubs') exec sp_executesql N'use pubs'", 0,
                       {"exec('use pubs') exec sp_executesql N'use pubs'", "select 2"}, "master", {}},
-        CasoBaseDatos{"TheCatalogsOwnName", "", false, "use \"TIENDA\"", 0, {"use \"TIENDA\"", "select 2"}, "Tienda",
+        CasoBaseDatos{"TheCatalogsOwnName", "", 0, "use \"TIENDA\"", 0, {"use \"TIENDA\"", "select 2"}, "Tienda",
                       {}},
-        CasoBaseDatos{"ADatabaseThatDoesNotExist", "", false, "use nada", 0, {"use nada", "select 2"}, "master",
+        CasoBaseDatos{"ADatabaseThatDoesNotExist", "", 0, "use nada", 0, {"use nada", "select 2"}, "master",
                       {" Error Nº:911 (Could not locate entry in sysdatabases for database 'nada'. No entry found with "
-                       "that name. Make sure that the name is entered correctly.)."}}),
+                       "that name. Make sure that the name is entered correctly.)."}},
+        CasoBaseDatos{"TheListsDatabaseCannotBeEntered", "use Tienda", 916, "delete from t", 0,
+                      {"Use [master ]", "Use [master ]"}, "master",
+                      {" Error Nº:916 (No such database.).", " Error Nº:916 (No such database.)."}},
+        CasoBaseDatos{"ABatchRefusedWhenCompiled", "", 0, "use pubs select @x", 137,
+                      {"use pubs select @x", "select 2"}, "master", {" Error Nº:137 (Falla.)."}},
+        CasoBaseDatos{"AUseAfterAFailingSet", "", 0, "declare @n int set @n = convert(int, 'x') use pubs", 245,
+                      {"declare @n int set @n = convert(int, 'x') use pubs", "select 2"}, "master",
+                      {" Error Nº:245 (Falla.)."}},
+        CasoBaseDatos{"AUseAfterAnErrorThatEndsOnlyItsStatement", "", 0, "insert into t values (1) use pubs", 2627,
+                      {"insert into t values (1) use pubs", "select 2"}, "pubs", {" Error Nº:2627 (Falla.)."}},
+        CasoBaseDatos{"AnExecUsingADatabaseThatDoesNotExist", "", 0, "exec('use nada')", 0,
+                      {"exec('use nada')", "select 2"}, "master",
+                      {" Error Nº:911 (Could not locate entry in sysdatabases for database 'nada'. No entry found with "
+                       "that name. Make sure that the name is entered correctly.)."}},
+        CasoBaseDatos{"AUseInAProceduresBody", "", 0, "create procedure p as use pubs", 0,
+                      {"create procedure p as use pubs", "select 2"}, "master",
+                      {" Error Nº:154 (a USE database statement is not allowed in a procedure or trigger.)."}}),
     [](const ::testing::TestParamInfo<CasoBaseDatos>& i) { return std::string(i.param.nombre); });
