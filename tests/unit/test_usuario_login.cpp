@@ -163,6 +163,7 @@ TEST_F(VentanaLogin, ADoubleClickOnAnAccessCellSendsOneChange) {
 
 TEST_F(VentanaLogin, ANewLoginsFirstAccessTickCreatesItThenGrants) {
     const QString busca = " select * from master.dbo.sysxlogins where name='ana'";
+    ClicNodo(frmAdministrador::SiExiste(), "BDTienda");
     Abre("");
     p->txtUsuario->setText("ana");
     p->txtClave->setText("pw");
@@ -174,6 +175,8 @@ TEST_F(VentanaLogin, ANewLoginsFirstAccessTickCreatesItThenGrants) {
               (QStringList{"use Tienda", "exec sp_grantdbaccess 'ana','ana'"}));
     EXPECT_FALSE(p->txtUsuario->isEnabled());
     EXPECT_EQ(p->ArrayBaseDatos->LeeCelda(1, 0), "-1");
+    // The explorer's logins read again behind the editor: Delete stays off.
+    EXPECT_FALSE(m()->mnuEliminar->isEnabled());
     // Accept now changes the password it was created with.
     conexion->Enviadas.clear();
     p->cmdAceptar->click();
