@@ -122,6 +122,15 @@ TEST_F(VentanaLogin, TheRowsDatabaseTicksItsRoles) {
     p->lstFunciones->EstableceSelected(1, true);
     EXPECT_EQ(conexion->Enviadas, (QStringList{"use Tienda", " EXEC sp_droprolemember   'db_owner','juan'", "use Tienda",
                                                " EXEC sp_addrolemember  'db_owner','juan'"}));
+    // Shift+Tab from the first cell goes round to the empty last row: no
+    // database, so no roles to tick, and nothing is read for it.
+    Fila(0);
+    g->setFocus();
+    conexion->Enviadas.clear();
+    QTest::keyClick(g, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(g->PrimeraFila() + g->FilaActual(), 2);
+    EXPECT_EQ(p->lstFunciones->ListCount(), 0);
+    EXPECT_TRUE(conexion->Enviadas.isEmpty());
 }
 
 TEST_F(VentanaLogin, AccessIsGrantedAndRevokedAndARefusalPutsTheCellBack) {
