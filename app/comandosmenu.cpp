@@ -156,8 +156,9 @@ void mdiPrincipal::mnuAñadirUsuario_Click() {
 
 void mdiPrincipal::mnuDiseño_Click() {
     Atrapa("mnuDiseño_Click", [&] {
-        NombreNodo = BaseDatosDelPadre(NodoSeleccionado());
         const ElementoLista elemento = Explorador()->ltvTablas->SelectedItem();
+        if (elemento.EsNada()) return;  // the list was read again: its object is gone
+        NombreNodo = BaseDatosDelPadre(NodoSeleccionado());
         const QString clave = elemento.Key();
         const QChar letra = clave.isEmpty() ? QChar() : clave.at(0);
         if (letra == u'T') {

@@ -260,8 +260,10 @@ void mdiPrincipal::mnuAbrir_Click() {
 
 void mdiPrincipal::mnuVerRegistros_Click() {
     const bool hecho = Atrapa("mnuVerRegistros_Click", [&] {
-        PunteroRaton(vb::vbHourglass);
         auto* explorador = frmAdministrador::Instancia();
+        const ElementoLista elemento = explorador->ltvTablas->SelectedItem();
+        if (elemento.EsNada()) return;  // the list was read again: its object is gone
+        PunteroRaton(vb::vbHourglass);
         NombreNodo = BaseDatosDelPadre(explorador->trvBD->SelectedItem());
         auto* analizador = frmAnalizadorConsultas::Instancia();
         analizador->Show();
@@ -270,7 +272,6 @@ void mdiPrincipal::mnuVerRegistros_Click() {
         // selected before.
         if (!Conexion) FallaNumero(errnum::ObjetoNoEstablecido);
         Conexion->Execute(QStringLiteral("Use ") + NombreSQL(NombreNodo));
-        const ElementoLista elemento = explorador->ltvTablas->SelectedItem();
         const QString clave = elemento.Key();
         if (clave.startsWith(u'T') || clave.startsWith(u'V')) {
             // Only a text just set here runs: an old one never does.

@@ -155,8 +155,7 @@ void CapturaBD_SQL() {
         NodosArbol nodos = explorador->trvBD->Nodes();
         nodos.Clear();
         // No node is selected now: nothing of the old selection stays to act on.
-        explorador->ltvTablas->ListItems().Clear();
-        explorador->GestionMenu(QString());
+        explorador->VaciaLista();
         if (Idioma == 0 || Idioma == 1) {
             const bool es = Idioma == 0;
             nodos.Add(QString(), QStringLiteral("S"), NombreServidor, QStringLiteral("Servidor")).Expanded(true);

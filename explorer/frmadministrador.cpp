@@ -10,8 +10,10 @@
 #include "platform/raton.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -191,14 +193,47 @@ void frmAdministrador::Form_Activate() {
         MenusPrincipales::Habilita(m->mnuBaseDatos, true);
         MenusPrincipales::Habilita(m->mnuConsulta, false);
         // With no node selected (after a rebuild) the list is emptied.
-        const Nodo nodo = trvBD->SelectedItem();
-        ListaNodo(nodo);
-        // Delete, switched off while another window was in front, acts on
-        // what the explorer shows: the node selected, the list having no
-        // selection once read again.
-        m->mnuEliminar->setEnabled(!nodo.EsNada() && ElementosDeClave(m, nodo.Key()).contains(m->mnuEliminar));
+        // Either way the menu goes back to the node.
+        ListaNodo(trvBD->SelectedItem());
     });
     activando_ = false;
+}
+
+bool frmAdministrador::event(QEvent* e) {
+    // Shown in the main window, the explorer watches its frame: minimised,
+    // it shows nothing that Delete could drop.
+    if (e->type() == QEvent::ParentChange)
+        if (auto* marco = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            connect(marco, &QMdiSubWindow::windowStateChanged, this, &frmAdministrador::Marco_CambiaEstado,
+                    Qt::UniqueConnection);
+    return FormularioUnico::event(e);
+}
+
+void frmAdministrador::Marco_CambiaEstado(Qt::WindowStates Antes, Qt::WindowStates Ahora) {
+    // Minimised, the explorer shows nothing; restored, Delete follows its
+    // node again (the list keeps what it showed).
+    if (Ahora.testFlag(Qt::WindowMinimized) != Antes.testFlag(Qt::WindowMinimized)) PonEliminar();
+}
+
+void frmAdministrador::PonEliminar() {
+    Atrapa("PonEliminar", [&] {
+        MenusPrincipales* m = MenusPrincipales::Principales();
+        // Delete drops what the explorer shows: only with the explorer in
+        // front and not minimised.
+        AnfitrionHijas* anfitrion = ventanas::Anfitrion();
+        const Nodo nodo = trvBD->SelectedItem();
+        m->mnuEliminar->setEnabled(anfitrion && anfitrion->HijaActiva() == this && !Minimizado() &&
+                                   !nodo.EsNada() && ElementosDeClave(m, nodo.Key()).contains(m->mnuEliminar));
+    });
+}
+
+void frmAdministrador::VaciaLista() {
+    ltvTablas->ListItems().Clear();
+    // No list item is selected any more: the menu is the tree node's, as a
+    // click on that node sets it.
+    const Nodo nodo = trvBD->SelectedItem();
+    GestionMenu(nodo.EsNada() ? QString() : nodo.Key());
+    PonEliminar();
 }
 
 void frmAdministrador::Form_Unload(int& Cancel) {
@@ -233,7 +268,7 @@ void frmAdministrador::ListaNodo(const Nodo& nodo) {
         PonPrefijoBD(BaseDatosDelPadre(nodo));
         MuestraProcedimientos(BaseDatosDelPadre(nodo));
     } else {
-        ltvTablas->ListItems().Clear();
+        VaciaLista();
     }
 }
 
@@ -294,7 +329,7 @@ void frmAdministrador::GestionMenu(const QString& Clave) {
 void frmAdministrador::ListaObjetos(QChar letra, const QString& sql, const QString& palabraEs,
                                     const QString& palabraEn, bool vistas) {
     auto elementos = ltvTablas->ListItems();
-    elementos.Clear();
+    VaciaLista();
     EncabezadosObjetos(ltvTablas);
     datos::Recordset rs;
     if (!CreaRecordset(Conexion, rs, sql)) return;
@@ -335,7 +370,7 @@ void frmAdministrador::MuestraVistas() {
 void frmAdministrador::MuestraUsuarios(const QString& BaseDatos) {
     Atrapa("MuestraUsuarios", [&] {
         auto elementos = ltvTablas->ListItems();
-        elementos.Clear();
+        VaciaLista();
         if (Idioma == 0) {
             ltvTablas->Encabezado(1, QStringLiteral("Nombre"));
             ltvTablas->Encabezado(2, QStringLiteral("Inicio sesión"));
@@ -367,7 +402,7 @@ void frmAdministrador::MuestraUsuarios(const QString& BaseDatos) {
 void frmAdministrador::Muestra_InicioSesion() {
     const bool bien = Atrapa("Muestra_InicioSesion", [&] {
         auto elementos = ltvTablas->ListItems();
-        elementos.Clear();
+        VaciaLista();
         ConIdioma(QStringLiteral("Nombre"), QStringLiteral("Name"),
                   [this](const QString& t) { ltvTablas->Encabezado(1, t); });
         for (int k = 2; k <= 4; ++k) ltvTablas->Encabezado(k, QString());

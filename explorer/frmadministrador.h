@@ -42,6 +42,10 @@ public:
     void MuestraUsuarios(const QString& BaseDatos);
     // Switches the database menu's items for a node or list item key.
     void GestionMenu(const QString& Clave);
+    // Empties the list; with its selection gone, the database menu is set
+    // for the tree's node (none: every item off), Delete only while the
+    // explorer is in front and not minimised.
+    void VaciaLista();
     void PonIdioma();
 
     // The size the window opens with in the main window.
@@ -53,6 +57,7 @@ public slots:
     void ltvTablas_MouseDown(int Button, int Shift, int x, int y);
 
 protected:
+    bool event(QEvent* e) override;
     void Form_Load() override;
     void Form_Activate() override;
     void Form_Unload(int& Cancel) override;
@@ -61,6 +66,10 @@ private:
     // Fills the list for a folder node (setting PrefijoBD first), or empties
     // it for any other node or for none.
     void ListaNodo(const Nodo& nodo);
+    // Switches Delete for the selected node, on only while the explorer is
+    // in front and not minimised.
+    void PonEliminar();
+    void Marco_CambiaEstado(Qt::WindowStates Antes, Qt::WindowStates Ahora);
     // The common body of the tables, procedures and views lists.
     void ListaObjetos(QChar letra, const QString& sql, const QString& palabraEs, const QString& palabraEn,
                       bool vistas);

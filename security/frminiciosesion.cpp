@@ -230,10 +230,16 @@ void frmInicioSesion::lstFunciones_ItemCheck(int Item) {
     if (!enviado && Item >= 0 && Item < lstFunciones->ListCount()) lstFunciones->PonSinAviso(Item, !marcado);
 }
 
+bool frmInicioSesion::FilaSinBase() const {
+    // The empty last row is no database: it has no access to give and no
+    // roles, however it became the current row.
+    return Trim(TDBGridBaseDatos->Columns(1).Value()).isEmpty();
+}
+
 void frmInicioSesion::TDBGridBaseDatos_RowColChange() {
     // Reports nothing itself: PermisosFunciones reports its own failures.
     try {
-        if (TDBGridBaseDatos->Columns(0).Value() == QLatin1String("0")) lstFunciones->Clear();
+        if (FilaSinBase() || TDBGridBaseDatos->Columns(0).Value() == QLatin1String("0")) lstFunciones->Clear();
         else PermisosFunciones(TDBGridBaseDatos->Columns(1).Value());
     } catch (const ErrorEjecucion&) {
     }
@@ -243,8 +249,7 @@ void frmInicioSesion::TDBGridBaseDatos_BeforeColEdit(int ColIndex, int& Cancel) 
     Q_UNUSED(ColIndex);
     Cancel = 1;
     Atrapa("TDBGridBaseDatos_BeforeColEdit", [&] {
-        // The empty last row is no database: there is nothing to give access to.
-        if (Trim(TDBGridBaseDatos->Columns(1).Value()).isEmpty() || LeeOtraCuenta()) return;
+        if (FilaSinBase() || LeeOtraCuenta()) return;
         Cancel = 0;
     });
 }

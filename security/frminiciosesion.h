@@ -77,6 +77,8 @@ private:
     // true: the change in course was made on the other login's display and
     // is not sent.
     bool LeeOtraCuenta();
+    // Whether the grid's current row is the empty last row.
+    bool FilaSinBase() const;
     void TDBGridBaseDatos_BeforeColEdit(int ColIndex, int& Cancel);
     void TDBGridBaseDatos_BeforeColUpdate(int ColIndex, const QString& OldValue, int& Cancel);
     void TDBGridBaseDatos_AfterColUpdate(int ColIndex);

@@ -180,6 +180,8 @@ TEST_F(Comandos, EachCommandSetsTheContextAndOpensItsWindow) {
             NombreObjeto = QStringLiteral("previo");
             BDNueva = previo;
             TablaNueva = previo;
+            ClicNodo(f, QString::fromUtf8(c.nodo));
+            const QStringList delNodo = Activos();
             Elige(f, QString::fromUtf8(c.nodo), c.fila, c.orden);
             EXPECT_EQ(NombreNodo, QString::fromUtf8(c.nombreNodo)) << caso;
             EXPECT_EQ(NombreObjeto, QString::fromUtf8(c.nombreObjeto)) << caso;
@@ -193,6 +195,13 @@ TEST_F(Comandos, EachCommandSetsTheContextAndOpensItsWindow) {
             EXPECT_FALSE(m()->mnuEliminar->isEnabled()) << caso;
             CierraEditores();
             EXPECT_EQ(m()->mnuEliminar->isEnabled(), QString::fromUtf8(c.nodo).startsWith("BD")) << caso;
+            // Its list read again, nothing of a list item's menu stays on.
+            EXPECT_EQ(Activos(), delNodo) << caso;
+            // Minimised by its title-bar button it shows nothing; restored, its node again.
+            f->Marco()->showMinimized();
+            EXPECT_FALSE(m()->mnuEliminar->isEnabled()) << caso;
+            f->Restaura();
+            EXPECT_EQ(Activos(), delNodo) << caso;
         }
     }
     EXPECT_TRUE(mensajes.Cajas().isEmpty()) << TextosCajas().join(u'\n').toStdString();
@@ -414,14 +423,19 @@ TEST_F(Comandos, TheKeyboardGoesRoundEachWindowAndTurnsItsPages) {
     EXPECT_TRUE(mensajes.Cajas().isEmpty()) << TextosCajas().join(u'\n').toStdString();
 }
 
-TEST_F(Comandos, ACommandWithoutASelectionIsReportedAndOpensNothing) {
+TEST_F(Comandos, ACommandWithoutItsObjectOpensNothing) {
     auto* f = AbreTienda();
     ClicNodo(f, "DTTienda");  // the list holds tables, none selected
     NombreNodo = QStringLiteral("previa");
-    m()->mnuDiseño->setEnabled(true);
-    m()->mnuDiseño->trigger();
-    EXPECT_EQ(NombreNodo, QStringLiteral("Tienda"));
-    EXPECT_EQ(TextosCajas(), QStringList{" Error Nº:91 (Object variable or With block variable not set)."});
+    conexion->Enviadas.clear();
+    for (QAction* a : {m()->mnuDiseño, m()->mnuVerRegistros}) {
+        a->setEnabled(true);
+        a->trigger();
+    }
+    EXPECT_EQ(NombreNodo, QStringLiteral("previa"));
+    EXPECT_TRUE(conexion->Enviadas.isEmpty());
+    EXPECT_EQ(m()->HijaActiva(), f);
+    EXPECT_TRUE(TextosCajas().isEmpty());
     // The explorer closed: the commands have nowhere to read from.
     f->Unload();
     mensajes.Cajas().clear();

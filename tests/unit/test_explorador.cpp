@@ -295,7 +295,7 @@ TEST_F(Explorador, OneExplorerWhicheverWayItIsReached) {
     EXPECT_TRUE(mdiPrincipal::Habilitado(m()->mnuBaseDatos));
 }
 
-TEST_F(Explorador, ActivationRelistsWithoutTouchingTheMenuItems) {
+TEST_F(Explorador, ActivationRelistsAndSetsTheMenuForItsNode) {
     auto* f = Abre();
     ClicNodo(f, "DTTienda");
     mdiPrincipal::Habilita(m()->mnuConsulta, true);
@@ -315,7 +315,7 @@ TEST_F(Explorador, ActivationRelistsWithoutTouchingTheMenuItems) {
     EXPECT_FALSE(mdiPrincipal::Habilitado(m()->mnuConsulta));
     EXPECT_EQ(PrefijoBD, QStringLiteral("Tienda.."));
     EXPECT_EQ(conexion->Enviadas, QStringList{SqlTablas("Tienda..")});
-    EXPECT_TRUE(Activos().isEmpty());
+    EXPECT_EQ(Activos(), QStringList{"mnuAñadirTabla"});
     EXPECT_TRUE(puntero.Historia.isEmpty());
     // After a rebuild no node is selected: the list is emptied.
     CapturaBD_SQL();
@@ -374,6 +374,7 @@ TEST_F(Explorador, ListRightClickSelectsTheItemAndItsMenuDropsIt) {
     ASSERT_EQ(menus.Mostrados.size(), 1);
     EXPECT_EQ(menus.Mostrados[0].activos, (QStringList{"mnuAñadirTabla", "mnuDiseño", "mnuVerRegistros", "mnuEliminar"}));
     EXPECT_EQ(conexion->Enviadas, (QStringList{"use Tienda", "DROP TABLE juan.Ventas", SqlTablas("Tienda..")}));
+    EXPECT_EQ(Activos(), QStringList{"mnuAñadirTabla"});  // the list read again selects nothing
     EXPECT_TRUE(mensajes.Cajas().isEmpty());
 }
 

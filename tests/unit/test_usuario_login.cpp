@@ -122,6 +122,15 @@ TEST_F(VentanaLogin, TheRowsDatabaseTicksItsRoles) {
     p->lstFunciones->EstableceSelected(1, true);
     EXPECT_EQ(conexion->Enviadas, (QStringList{"use Tienda", " EXEC sp_droprolemember   'db_owner','juan'", "use Tienda",
                                                " EXEC sp_addrolemember  'db_owner','juan'"}));
+    // Shift+Tab from the first cell goes round to the empty last row: no
+    // database, so no roles to tick, and nothing is read for it.
+    Fila(0);
+    g->setFocus();
+    conexion->Enviadas.clear();
+    QTest::keyClick(g, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(g->PrimeraFila() + g->FilaActual(), 2);
+    EXPECT_EQ(p->lstFunciones->ListCount(), 0);
+    EXPECT_TRUE(conexion->Enviadas.isEmpty());
 }
 
 TEST_F(VentanaLogin, AccessIsGrantedAndRevokedAndARefusalPutsTheCellBack) {
@@ -163,6 +172,7 @@ TEST_F(VentanaLogin, ADoubleClickOnAnAccessCellSendsOneChange) {
 
 TEST_F(VentanaLogin, ANewLoginsFirstAccessTickCreatesItThenGrants) {
     const QString busca = " select * from master.dbo.sysxlogins where name='ana'";
+    ClicNodo(frmAdministrador::SiExiste(), "BDTienda");
     Abre("");
     p->txtUsuario->setText("ana");
     p->txtClave->setText("pw");
@@ -174,6 +184,8 @@ TEST_F(VentanaLogin, ANewLoginsFirstAccessTickCreatesItThenGrants) {
               (QStringList{"use Tienda", "exec sp_grantdbaccess 'ana','ana'"}));
     EXPECT_FALSE(p->txtUsuario->isEnabled());
     EXPECT_EQ(p->ArrayBaseDatos->LeeCelda(1, 0), "-1");
+    // The explorer's logins read again behind the editor: Delete stays off.
+    EXPECT_FALSE(m()->mnuEliminar->isEnabled());
     // Accept now changes the password it was created with.
     conexion->Enviadas.clear();
     p->cmdAceptar->click();
