@@ -47,6 +47,11 @@ void ControlPestanas::PasaPagina(int paso) {
     if (enLasPestanas) DaTeclado(InicioDePagina());
 }
 
+bool ControlPestanas::Pasando() const {
+    const QWidget* pagina = currentWidget();
+    return pagina && isVisible() && (indexOf(pagina) != currentIndex() || !pagina->isVisible());
+}
+
 void ControlPestanas::Existe(int pestaña) const {
     if (pestaña < 0 || pestaña >= count()) FallaNumero(errnum::FueraDeIntervalo);
 }

@@ -28,6 +28,9 @@ public:
     // is switched on, round from the last to the first. With the keyboard on
     // the tabs themselves, the new page's start takes it.
     void PasaPagina(int paso);
+    // A turn under way: the tabs show the new page, the old one is hidden
+    // and the new one not up yet (a box the old page raises on the way).
+    bool Pasando() const;
 
 private:
     void Existe(int pestaña) const;

@@ -443,7 +443,13 @@ QWidget* Formulario::ControlPropio() {
     return ControlDeInicio();
 }
 
-void Formulario::DevuelveTeclado() { DaTeclado(ControlPropio()); }
+void Formulario::DevuelveTeclado() {
+    // In the middle of a page turn no page has a start yet: the turn's end
+    // gives the new page's start the keyboard.
+    for (const ControlPestanas* pestanas : findChildren<ControlPestanas*>())
+        if (pestanas->Pasando()) return;
+    DaTeclado(ControlPropio());
+}
 
 QWidget* Formulario::InicioDePagina(const QTabWidget* pestanas, int pagina) {
     Q_UNUSED(pestanas);

@@ -385,12 +385,19 @@ TEST_F(EditorIndices, LeavingTheKeyGridOfAnIndexWithoutKeysAsks) {
         QString nombreCaja;  // what the name box holds when the grid is left
         int respuesta;       // 0: no question
         int indicesDespues;
+        int pagina = -1;     // left by a click on this tab, else for the fill factor
     };
     const Caso casos[] = {
         {{}, "IX", vb::vbNo, 1},
         {{}, "IX", vb::vbYes, 0},
         {{"", "id"}, "IX", 0, 1},
         {{}, "", 0, 1},
+        {{}, "IX", vb::vbNo, 1, 2},
+    };
+    // The desktop's box: what was posted runs before the desktop activates it.
+    mensajes.AlMostrar = [] {
+        QCoreApplication::processEvents();
+        QApplication::setActiveWindow(nullptr);
     };
     for (const Caso& c : casos) {
         frmTabla* d = Nueva();
@@ -399,7 +406,12 @@ TEST_F(EditorIndices, LeavingTheKeyGridOfAnIndexWithoutKeysAsks) {
         d->txtNombreIndice->setText(c.nombreCaja);
         d->TDBGridIndices->FilaActual(3);
         if (c.respuesta) mensajes.Respuestas = {c.respuesta};
-        d->txtFillFactor->setFocus();
+        QTabBar* pestañas = d->SSTabIndicesRelaciones->tabBar();
+        if (c.pagina < 0) d->txtFillFactor->setFocus();
+        else Clic(pestañas, pestañas->tabRect(c.pagina).center());
+        // The desktop activates the window again once the box has gone.
+        QApplication::setActiveWindow(m());
+        QCoreApplication::processEvents();
         EXPECT_EQ(d->NumeroIndices, c.indicesDespues);
         if (!c.respuesta) {
             EXPECT_TRUE(mensajes.Cajas().isEmpty());
@@ -408,11 +420,14 @@ TEST_F(EditorIndices, LeavingTheKeyGridOfAnIndexWithoutKeysAsks) {
             EXPECT_EQ(mensajes.Cajas()[0].texto, kPreguntaIndice);
             EXPECT_EQ(mensajes.Cajas()[0].estilo, kEstiloPregunta);
             EXPECT_EQ(mensajes.Cajas()[0].titulo, QStringLiteral("Tolvek"));
-            if (c.respuesta == vb::vbNo) EXPECT_EQ(QApplication::focusWidget(), d->TDBGridIndices);
+            // After the box the keyboard is where the user now looks.
+            if (c.respuesta == vb::vbNo)
+                EXPECT_EQ(QApplication::focusWidget(), c.pagina < 0 ? static_cast<QWidget*>(d->TDBGridIndices) : d->cmdNuevaRelacion);
             mensajes.Cajas().clear();
         }
         d->DescargaSinPreguntar();
     }
+    mensajes.AlMostrar = nullptr;
     // Through the focus, in English.
     Idioma = 1;
     frmTabla* d = Nueva();
