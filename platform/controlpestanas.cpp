@@ -13,6 +13,12 @@ ControlPestanas::ControlPestanas(QWidget* padre) : QTabWidget(padre) {
     // even end outside the pages. The window's own control tells whether
     // the keyboard was in the pages: then the page's start takes it.
     connect(this, &QTabWidget::currentChanged, this, [this] {
+        // A page coming back would give the keyboard for a moment to the
+        // control it had when it went (a grid whose leaving asks a
+        // question) before its start takes it: the pages behind forget it.
+        for (int i = 0; i < count(); ++i)
+            if (QWidget* suyo = i != currentIndex() ? widget(i)->focusWidget() : nullptr; suyo && !suyo->hasFocus())
+                suyo->clearFocus();
         Formulario* f = FormularioDe(this);
         QWidget* propio = f ? f->ControlRecordado() : nullptr;
         if (!propio) return;

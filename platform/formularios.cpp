@@ -2,6 +2,7 @@
 
 #include "platform/controlpestanas.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -92,9 +93,11 @@ public:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
             if (entregando_) break;
-            if (EsTabulador(e)) return Entrega(w, e, tabulando_);
+            if (EsTabulador(e) || EsFlechaDeBoton(w, e)) return Entrega(w, e, tabulando_);
             if (const int paso = PasoDePagina(e)) return PasaPagina(w, e, paso);
             if (qobject_cast<QMenuBar*>(w)) return EntregaAMenus(w, e);
+            if (auto* menu = qobject_cast<QMenu*>(w); menu && e->type() == QEvent::KeyPress)
+                if (LetraCompartida(menu, static_cast<QKeyEvent*>(e))) return true;
             // Escape in a menu of the bar, opened by its letter or a click:
             // Qt closes the menu and leaves the bar holding the keyboard.
             if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
@@ -110,6 +113,36 @@ private:
     static bool EsTabulador(QEvent* e) {
         const int tecla = static_cast<QKeyEvent*>(e)->key();
         return e->type() == QEvent::KeyPress && (tecla == Qt::Key_Tab || tecla == Qt::Key_Backtab);
+    }
+
+    // On a button the arrows move the keyboard as Tab does (to the next
+    // option of a group, choosing it): a move of the user's own.
+    static bool EsFlechaDeBoton(QWidget* w, QEvent* e) {
+        if (e->type() != QEvent::KeyPress || !qobject_cast<QAbstractButton*>(w)) return false;
+        const int tecla = static_cast<QKeyEvent*>(e)->key();
+        return tecla == Qt::Key_Up || tecla == Qt::Key_Down || tecla == Qt::Key_Left || tecla == Qt::Key_Right;
+    }
+
+    // A letter that several items of a menu share, one of them switched off:
+    // Qt stops on the first of them even when it is off, so the others can
+    // never be reached by it. The letter goes round the items that are on
+    // instead, and, as for any shared letter, acts on none: Enter does.
+    static bool LetraCompartida(QMenu* menu, const QKeyEvent* k) {
+        if (k->text().size() != 1 || !k->text().at(0).isLetterOrNumber()) return false;
+        if (k->modifiers() & ~(Qt::ShiftModifier | Qt::AltModifier)) return false;
+        const int letra = k->text().at(0).toUpper().unicode();
+        QList<QAction*> todas, encendidas;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator() || !a->isVisible()) continue;
+            const QKeySequence mnemonico = QKeySequence::mnemonic(a->text());
+            if (mnemonico.isEmpty() || (mnemonico[0].toCombined() & 0xffff) != letra) continue;
+            todas << a;
+            if (a->isEnabled()) encendidas << a;
+        }
+        if (todas.size() < 2 || encendidas.size() == todas.size()) return false;
+        if (!encendidas.isEmpty())
+            menu->setActiveAction(encendidas[(encendidas.indexOf(menu->activeAction()) + 1) % encendidas.size()]);
+        return true;
     }
 
     // Ctrl+PgDown turns to the next page, Ctrl+PgUp to the previous one.
@@ -151,8 +184,8 @@ private:
     void Foco(QWidget* w, Qt::FocusReason razon) {
         const bool tab = razon == Qt::TabFocusReason || razon == Qt::BacktabFocusReason;
         if (tab && !tabulando_) {
-            // No Tab key: Qt moved the keyboard off a control hidden or
-            // switched off, maybe onto the window's frame.
+            // No Tab key, nor an arrow on a button: Qt moved the keyboard
+            // off a control hidden or switched off, maybe onto the frame.
             MovidaDeQt();
             return;
         }
@@ -229,8 +262,15 @@ private:
         if (barra && !QApplication::activePopupWidget() && (escapeEnMenu || !barra->activeAction())) {
             barra->setActiveAction(nullptr);
             ventanas::DevuelveTeclado(barra->window());
-            // No window in front, or one minimised: no control to give it to.
-            if (QApplication::focusWidget() == barra) barra->clearFocus();
+            // No control to give it to: a minimised window in front keeps it
+            // on its frame, as Qt leaves it there, so that Ctrl+Tab still
+            // reaches the other windows; with no window in front, nothing.
+            if (QApplication::focusWidget() == barra) {
+                Formulario* hija = gAnfitrion ? gAnfitrion->HijaActiva() : nullptr;
+                QWidget* marco = hija ? hija->Marco() : nullptr;
+                if (marco && marco != hija && marco->isVisible()) marco->setFocus(Qt::OtherFocusReason);
+                else barra->clearFocus();
+            }
         }
         return true;
     }

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -369,7 +370,7 @@ TEST_F(Comandos, TheKeyboardGoesRoundEachWindowAndTurnsItsPages) {
         const char* orden;   // none: the explorer itself
         int pagina;          // the tab clicked first
         const char* control;  // then given the keyboard as a click does
-        const char* teclas;   // T Tab, S Shift+Tab, > Ctrl+PgDown, < Ctrl+PgUp
+        const char* teclas;   // T Tab, S Shift+Tab, > Ctrl+PgDown, < Ctrl+PgUp, r Right
         const char* foco;
         int paginaDespues;
     } casos[] = {
@@ -392,6 +393,7 @@ TEST_F(Comandos, TheKeyboardGoesRoundEachWindowAndTurnsItsPages) {
         {"DTTienda", -1, "mnuAñadirTabla", 0, "TDBGridTabla", "<", "cmdNuevaRelacion", 2},
         {"DUTienda", 1, "mnuDiseño", 0, "lstFunciones", ">", "TDBGridPermisos", 1},
         {"DUTienda", 1, "mnuDiseño", 1, "TDBGridPermisos", "<", "lstFunciones", 0},
+        {"BDTienda", -1, "mnuCopiaSeguridad", -1, "optCompleta", "rr", "optRegistro", -1},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.orden ? c.orden : "explorer") + " " + c.control + " " + c.teclas);
@@ -405,10 +407,11 @@ TEST_F(Comandos, TheKeyboardGoesRoundEachWindowAndTurnsItsPages) {
         for (auto* l : v->findChildren<QComboBox*>()) listas << l->currentIndex();
         for (const char* t = c.teclas; *t; ++t) {
             const bool tab = *t == 'T' || *t == 'S';
-            QTest::keyClick(QApplication::focusWidget(),
-                            tab ? (*t == 'T' ? Qt::Key_Tab : Qt::Key_Backtab)
-                                : (*t == '>' ? Qt::Key_PageDown : Qt::Key_PageUp),
-                            tab ? (*t == 'S' ? Qt::ShiftModifier : Qt::NoModifier) : Qt::ControlModifier);
+            if (*t == 'r') QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+            else QTest::keyClick(QApplication::focusWidget(),
+                                 tab ? (*t == 'T' ? Qt::Key_Tab : Qt::Key_Backtab)
+                                     : (*t == '>' ? Qt::Key_PageDown : Qt::Key_PageUp),
+                                 tab ? (*t == 'S' ? Qt::ShiftModifier : Qt::NoModifier) : Qt::ControlModifier);
             QCoreApplication::processEvents();
         }
         ASSERT_TRUE(QApplication::focusWidget());
@@ -419,6 +422,51 @@ TEST_F(Comandos, TheKeyboardGoesRoundEachWindowAndTurnsItsPages) {
         for (auto* l : v->findChildren<QComboBox*>()) despues << l->currentIndex();
         EXPECT_EQ(despues, listas);
         if (c.orden) CierraEditores();
+    }
+    EXPECT_TRUE(mensajes.Cajas().isEmpty()) << TextosCajas().join(u'\n').toStdString();
+}
+
+// A letter that items of the menu share goes round those that are on, even
+// when the first of them is off, and acts on none of them: Enter does.
+TEST_F(Comandos, AMenuLetterReachesTheItemsThatAreOn) {
+    auto* f = AbreTienda();
+    QApplication::setActiveWindow(m());
+    const struct {
+        int idioma;
+        const char* nodo;
+        int fila;             // right-clicked in the list, else the node
+        const char* letras;   // typed in the menu its Alt key opened; \r Enter
+        const char* elegida;  // the item highlighted before Enter
+        const char* abierta;
+    } casos[] = {
+        {1, "BDTienda", -1, "p", "mnuPropiedadesBD", "frmAdministrador"},
+        {1, "BDTienda", -1, "pp\r", "mnuPropiedadesBD", "frmPropiedadesBD|Tienda|existente"},
+        {1, "BDTienda", -1, "d", "mnuEliminar", "frmAdministrador"},
+        {0, "DTTienda", 2, "v\r", "mnuVerRegistros", "frmAnalizadorConsultas"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.nodo) + " " + c.letras);
+        Idioma = c.idioma;
+        m()->PonIdioma();
+        ClicNodo(f, QString::fromUtf8(c.nodo), c.fila < 0 ? Qt::RightButton : Qt::LeftButton);
+        if (c.fila >= 0) ClicFila(f, c.fila, Qt::RightButton);
+        conexion->Enviadas.clear();
+        QTest::keyClick(QApplication::focusWidget(), c.idioma ? Qt::Key_D : Qt::Key_B, Qt::AltModifier);
+        QString elegida;
+        for (const char* l = c.letras; *l; ++l) {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_TRUE(menu);
+            if (*l == '\r') elegida = menu->activeAction()->objectName();
+            QTest::keyClick(menu, *l == '\r' ? Qt::Key_Return : Qt::Key(QChar(*l).toUpper().unicode()));
+        }
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            if (menu->activeAction()) elegida = menu->activeAction()->objectName();
+            menu->close();
+        }
+        EXPECT_EQ(elegida, QString::fromUtf8(c.elegida));
+        EXPECT_TRUE(Abierta().startsWith(QString::fromUtf8(c.abierta))) << Abierta().toStdString();
+        if (!QString::fromUtf8(c.letras).contains(u'\r')) EXPECT_TRUE(conexion->Enviadas.isEmpty());
+        CierraEditores();
     }
     EXPECT_TRUE(mensajes.Cajas().isEmpty()) << TextosCajas().join(u'\n').toStdString();
 }

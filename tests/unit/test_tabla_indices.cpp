@@ -425,6 +425,12 @@ TEST_F(EditorIndices, LeavingTheKeyGridOfAnIndexWithoutKeysAsks) {
                 EXPECT_EQ(QApplication::focusWidget(), c.pagina < 0 ? static_cast<QWidget*>(d->TDBGridIndices) : d->cmdNuevaRelacion);
             mensajes.Cajas().clear();
         }
+        // Back on the keys page the grid was not entered: nothing asks.
+        if (c.pagina >= 0) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+            EXPECT_EQ(QApplication::focusWidget(), d->txtNombreIndice);
+            EXPECT_TRUE(mensajes.Cajas().isEmpty()) << TextosCajas().join('|').toStdString();
+        }
         d->DescargaSinPreguntar();
     }
     mensajes.AlMostrar = nullptr;

@@ -328,4 +328,5 @@ TEST_F(VentanaLogin, ItsOwnButtonsAltKeysWinOverTheMenuBars) {
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m(), Qt::Key_B, Qt::AltModifier);
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
     EXPECT_FALSE(qobject_cast<QMenuBar*>(QApplication::focusWidget()));
+    EXPECT_EQ(QApplication::focusWidget(), p->Marco());  // its frame, where Ctrl+Tab works
 }
