@@ -242,6 +242,12 @@ public:
     // up: the server does not flush a packet before it waits, nor does SQL
     // Server).
     Reply& thenHangUntilCancelled();
+    // The statement of the batch whose error the reply's first error is, by a
+    // piece of its text ("select * from nada"; inside the text an EXEC runs,
+    // that EXEC): needed where more than one statement could fail and the
+    // choice moves a USE, a transaction or XACT_ABORT.
+    Reply& raisedBy(std::string statement);
+    const std::string& failingStatement() const { return failing_; }
 
     struct Item {
         std::variant<long long, ResultSet, Message> what;
@@ -252,6 +258,7 @@ public:
 private:
     Action action_ = Action::Answer;
     std::vector<Item> items_;
+    std::string failing_;
 };
 
 // What arrived from a client, in order.
