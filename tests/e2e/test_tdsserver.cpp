@@ -564,8 +564,40 @@ TEST_F(TdsServerTest, AUseMovesTheDatabaseWhereItsStatementRuns) {
         {"exec('use pubs') select 1", Reply::rows(n, {{1}}), {"5701", "master", "rows 1"}},
         {"exec('use nosuchdb')", Reply(), {"911", "master"}},
         {"use [AÑO 2003]", Reply(), {"5701", "Año 2003"}},
+        // The statement that fails, where the script names it; a USE's own error.
+        {"use Secreta select 1", Reply::error(916, "Server user 'sa' is not a valid user in database 'Secreta'.", 14),
+         {"916", "master"}},
+        {"use pubs use Secreta", Reply::error(916, "Not a valid user.", 14).raisedBy("Secreta"),
+         {"5701", "pubs", "916", "pubs"}},
+        {"set nocount on use pubs select * from nada", Reply::error(208, "Invalid object name 'nada'.").raisedBy("nada"),
+         {"5701", "pubs", "208", "pubs"}},
+        {"use pubs exec('selec 1')", Reply::error(170, "Incorrect syntax near 'selec'.", 15).raisedBy("selec 1"),
+         {"5701", "pubs", "170", "pubs"}},
+        {"select 1 exec sp_executesql N'select @x' use pubs",
+         Reply::rows(n, {{1}}).thenError(137, "Must declare the variable '@x'.", 15).raisedBy("@x"),
+         {"master", "rows 1", "137", "master", "5701", "pubs"}},
+        {"exec p_dos insert into t values (1) use pubs", Reply::rows(n, {{1}}).thenRows(n, {{2}}).thenError(2627, "Duplicate."),
+         {"master", "rows 1", "master", "rows 1", "2627", "master", "5701", "pubs"}},
+        // Transactions and XACT_ABORT where they stand; 241 ends the batch.
+        {"declare @s varchar(9) set @s = 'x' select convert(int, @s) begin tran", Reply::error(245, "Conversion."),
+         {"245", "master"}},
+        {"declare @s varchar(9) set @s = 'x' begin tran commit tran select convert(int, @s)",
+         Reply::error(245, "Conversion.").raisedBy("convert"), {"245", "master"}},
+        {"select 1 insert into t values (1) set xact_abort on use pubs", Reply::rows(n, {{1}}).thenError(2627, "Duplicate."),
+         {"master", "rows 1", "2627", "master", "5701", "pubs"}},
+        {"set xact_abort on begin tran use pubs insert into t values (1)", Reply::error(2627, "Duplicate."),
+         {"5701", "pubs", "2627", "pubs"}},
+        {"select convert(datetime, 'x') use pubs", Reply::error(241, "Conversion failed."), {"241", "master"}},
     };
-    server.setDatabases({"master", "pubs", "tempdb", "Año 2003"});
+    // Where more than one statement could fail and the choice moves a USE, the script names it.
+    EXPECT_THROW(
+        try { server.on("set nocount on use pubs select * from nada", Reply::error(208, "x")); } catch (
+            const std::logic_error& e) {
+            EXPECT_NE(std::string(e.what()).find("name the failing statement"), std::string::npos) << e.what();
+            throw;
+        },
+        std::logic_error);
+    server.setDatabases({"master", "pubs", "tempdb", "Año 2003", "Secreta"});
     for (const char* version : {"7.4", "7.1"}) {
         auto c = connect("", "master", version);
         for (const Case& k : cases) {
@@ -574,7 +606,7 @@ TEST_F(TdsServerTest, AUseMovesTheDatabaseWhereItsStatementRuns) {
             EXPECT_EQ(readToEnd(*c, k.batch), k.seen);
             EXPECT_EQ(server.currentDatabase(), c->catalog());
             EXPECT_EQ(server.tranCount(), 0);
-            readToEnd(*c, "use master");
+            readToEnd(*c, "use master set xact_abort off");
         }
     }
 }

@@ -1,7 +1,8 @@
 #include "conexion_guion.h"
 
 #include "platform/tabladatos.h"
-#include "tdsserver/tdssql.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <optional>
@@ -58,22 +59,24 @@ void ConexionGuion::RespondeVarios(const QString& sql, const QList<Resultado>& r
     guiones_.prepend(g);
 }
 
-void ConexionGuion::Falla(const QString& sql, qint64 numero, const QString& texto) {
+void ConexionGuion::Falla(const QString& sql, qint64 numero, const QString& texto, const QString& sentencia) {
     Guion g;
     g.sql = sql;
     g.falla = true;
     g.numero = numero;
     g.texto = texto;
+    g.sentencia = sentencia;
     guiones_.prepend(g);
 }
 
-void ConexionGuion::FallaPatron(const QString& patron, qint64 numero, const QString& texto) {
+void ConexionGuion::FallaPatron(const QString& patron, qint64 numero, const QString& texto, const QString& sentencia) {
     Guion g;
     g.patron = true;
     g.re = QRegularExpression(patron);
     g.falla = true;
     g.numero = numero;
     g.texto = texto;
+    g.sentencia = sentencia;
     guiones_.prepend(g);
 }
 
@@ -115,40 +118,49 @@ std::shared_ptr<const datos::ResultSet> ConexionGuion::Ejecuta(const QString& sq
     Enviadas.append(sql);
     const Guion* g = Busca(sql);
     const bool falla = g && g->falla;
-    // The batch's USE statements run as on the test server: a batch that
-    // uses a database that does not exist, or has a USE in a procedure's
-    // body, is refused whole unless the script fails it; the scripted failure
-    // is the answer of a statement of the batch (tdstest::sql::usesAmong).
+    // The batch runs as on the test server (tdstest::tsql::walk): a batch
+    // that uses a database that does not exist, or has a USE in a
+    // procedure's body, is refused whole unless the script fails it; the
+    // scripted failure is the answer of a statement of the batch.
+    namespace tsql = tdstest::sql;
     const std::string lote = sql.toStdString();
     auto catalogo = [&](const std::string& nombre) {
         return std::find_if(BasesDatos.begin(), BasesDatos.end(), [&](const QString& d) {
-            return tdstest::sql::sameName(d.toStdString(), nombre);
+            return tsql::sameName(d.toStdString(), nombre);
         });
     };
     auto existe = [&](const std::string& nombre) { return catalogo(nombre) != BasesDatos.end(); };
-    if (const auto refusa = tdstest::sql::useRefusal(lote, existe)) {
+    if (const auto refusa = tsql::useRefusal(lote, existe)) {
         if (!falla) FallaLote(refusa->number, QString::fromStdString(refusa->text));
         FallaLote(g->numero, g->texto);
     }
-    std::vector<tdstest::sql::Answer> respuesta;
-    if (falla) respuesta.push_back({tdstest::sql::Answer::Kind::Error, int(g->numero)});
+    std::vector<tsql::Answer> respuesta;
+    if (falla) respuesta.push_back({tsql::Answer::Kind::Error, int(g->numero)});
+    const tsql::Plan plan = tsql::walk(lote, respuesta, falla ? g->sentencia.toStdString() : "", sesion_, existe);
+    if (!plan.misuse.empty()) ADD_FAILURE() << "ConexionGuion: " << plan.misuse;
     std::optional<QString> antesExec;  // where the EXEC whose text moved the connection began
-    std::string refusadaExec;          // a database an EXEC's text uses that does not exist
-    for (const auto& pasos : tdstest::sql::usesAmong(lote, respuesta, false, existe)) {
-        for (const tdstest::sql::Move& m : pasos) {
-            if (m.refused) {
-                if (refusadaExec.empty()) refusadaExec = m.database;
-            } else if (m.database.empty()) {
+    std::optional<tsql::Step> otroError;  // an EXEC's text refused, or a COMMIT or ROLLBACK with no transaction
+    for (const auto& pasos : plan.steps) {
+        for (const tsql::Step& m : pasos) {
+            if (m.kind == tsql::Step::Kind::ExecRefused || m.kind == tsql::Step::Kind::NoTransaction) {
+                if (!otroError) otroError = m;
+            } else if (m.kind == tsql::Step::Kind::ExecBack) {
                 baseDatos_ = antesExec.value_or(baseDatos_);
                 antesExec.reset();
-            } else {
-                if (m.inExec && !antesExec) antesExec = baseDatos_;
+            } else if (m.kind == tsql::Step::Kind::Use || m.kind == tsql::Step::Kind::ExecUse) {
+                if (m.kind == tsql::Step::Kind::ExecUse && !antesExec) antesExec = baseDatos_;
                 baseDatos_ = *catalogo(m.database);
             }
         }
     }
+    sesion_ = plan.after;
     if (falla) FallaLote(g->numero, g->texto);
-    if (!refusadaExec.empty()) FallaLote(911, QString::fromStdString(tdstest::sql::noDatabaseText(refusadaExec)));
+    if (otroError && otroError->kind == tsql::Step::Kind::ExecRefused)
+        FallaLote(911, QString::fromStdString(tsql::noDatabaseText(otroError->database)));
+    if (otroError)
+        FallaLote(otroError->value ? 3902 : 3903,
+                  QStringLiteral("The %1 TRANSACTION request has no corresponding BEGIN TRANSACTION.")
+                      .arg(otroError->value ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")));
     auto t = std::make_shared<datos::TablaDatos>(g ? g->columnas : QList<datos::ColumnInfo>());
     if (g)
         for (const auto& f : g->filas) t->appendRow(f);
@@ -174,6 +186,16 @@ std::vector<std::shared_ptr<const datos::ResultSet>> ConexionGuion::QueryAll(con
     return todas;
 }
 
-void ConexionGuion::BeginTrans() { Ejecuta(QStringLiteral("<BeginTrans>")); }
-void ConexionGuion::CommitTrans() { Ejecuta(QStringLiteral("<CommitTrans>")); }
-void ConexionGuion::RollbackTrans() { Ejecuta(QStringLiteral("<RollbackTrans>")); }
+// As the driver's transaction requests: one transaction, ended whole.
+void ConexionGuion::BeginTrans() {
+    Ejecuta(QStringLiteral("<BeginTrans>"));
+    sesion_.tranCount = std::max(sesion_.tranCount, 1);
+}
+void ConexionGuion::CommitTrans() {
+    Ejecuta(QStringLiteral("<CommitTrans>"));
+    sesion_.tranCount = 0;
+}
+void ConexionGuion::RollbackTrans() {
+    Ejecuta(QStringLiteral("<RollbackTrans>"));
+    sesion_.tranCount = 0;
+}

@@ -3,26 +3,16 @@
 // answers queries with canned columns and rows, and fails chosen statements
 // with a chosen number and text.
 //
-// It reports the current database as the server does, running the USE
-// statements of each batch as the test server runs them
-// (tdstest::sql::usesAmong): only statements count (not a word in a comment,
-// a string or a quoted name), and one in the text of an EXEC ('...') or
-// sp_executesql moves nothing once the EXEC ends. A batch that uses a
-// database not in BasesDatos (911) or has a USE in the body of a procedure,
-// function or trigger (154) fails, none of it run, unless the script fails
-// the batch itself; an EXEC whose text uses a database not in BasesDatos
-// fails the batch with 911 after the rest of it ran. The name reported is
-// the one BasesDatos gives (names compare case-insensitively). A scripted
-// failure is the error of one statement of the batch: the first that is not
-// a USE (a USE's own when the batch is nothing else), so that the USE
-// statements before it ran; those after it run too unless the error ends the
-// batch (tdstest::sql::endsBatch: 208, 245...). A failure SQL Server reports
-// when it compiles a batch (tdstest::sql::refusedWhole: a syntax error such
-// as 102, 156 or 170, 137, 207, 911...) leaves the batch unrun. IF, ELSE,
-// WHILE, RETURN and GOTO are not followed: every statement is taken as
-// running once, in order.
+// It runs each batch as the test server does, through the same reader
+// (tdstest::sql::walk): the current database, XACT_ABORT and @@TRANCOUNT
+// follow the batch's statements, as the README's paragraph on the test
+// doubles ("Tests and benchmarks") describes. A scripted failure is the
+// answer of one statement of the batch; where more than one could be meant
+// and the choice moves a USE, a transaction or XACT_ABORT, the script names
+// it (Falla's `sentencia`) or the test fails.
 
 #include "platform/datos.h"
+#include "tdsserver/tdssql.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -48,9 +38,10 @@ public:
         Filas filas;
     };
     void RespondeVarios(const QString& sql, const QList<Resultado>& resultados);
-    // The statement fails with the server's number and text.
-    void Falla(const QString& sql, qint64 numero, const QString& texto);
-    void FallaPatron(const QString& patron, qint64 numero, const QString& texto);
+    // The statement fails with the server's number and text; in a batch,
+    // `sentencia` (a piece of its text) names the statement that fails.
+    void Falla(const QString& sql, qint64 numero, const QString& texto, const QString& sentencia = {});
+    void FallaPatron(const QString& patron, qint64 numero, const QString& texto, const QString& sentencia = {});
     // Opening fails.
     void FallaApertura(qint64 numero, const QString& texto);
 
@@ -86,6 +77,7 @@ private:
         bool falla = false;
         qint64 numero = 0;
         QString texto;
+        QString sentencia;  // the failing statement of a batch
         QList<datos::ColumnInfo> columnas;
         Filas filas;
         QList<Resultado> resto;  // the results after the first
@@ -97,6 +89,7 @@ private:
 
     QList<Guion> guiones_;
     QString baseDatos_;
+    tdstest::sql::Session sesion_;
     int estado_ = datos::adStateClosed;
     bool fallaApertura_ = false;
     qint64 numeroApertura_ = 0;

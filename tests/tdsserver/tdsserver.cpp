@@ -179,6 +179,10 @@ Reply& Reply::errorAfterRow(std::size_t row, int number, std::string text, int c
     rs->errorAfterRow = row;
     return *this;
 }
+Reply& Reply::raisedBy(std::string statement) {
+    failing_ = std::move(statement);
+    return *this;
+}
 Reply& Reply::thenHangUntilCancelled() {
     action_ = Action::HangUntilCancelled;
     return *this;
@@ -188,6 +192,22 @@ Reply& Reply::thenHangUntilCancelled() {
 // Shared state
 
 namespace {
+
+// The items of a reply as the batch's statements answer them.
+std::vector<sql::Answer> answersOf(const Reply& reply) {
+    std::vector<sql::Answer> answers;
+    for (const Reply::Item& item : reply.items()) {
+        const Message* m = std::get_if<Message>(&item.what);
+        const ResultSet* rs = std::get_if<ResultSet>(&item.what);
+        if (m && m->cls <= 10)
+            answers.push_back({sql::Answer::Kind::Info});
+        else if (m)
+            answers.push_back({sql::Answer::Kind::Error, m->number});
+        else
+            answers.push_back({sql::Answer::Kind::Result, rs && rs->error && rs->error->cls > 10 ? rs->error->number : 0});
+    }
+    return answers;
+}
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -662,7 +682,7 @@ private:
     // BEGIN TRAN: the outermost one starts the transaction (and tells the
     // client its descriptor); inner ones only count.
     void beginTransaction(Writer& w) {
-        if (tranCount_++ == 0) {
+        if (session_.tranCount++ == 0) {
             tran_ = nextTran_++;
             std::uint8_t d[8];
             for (int i = 0; i < 8; ++i) d[i] = static_cast<std::uint8_t>(tran_ >> (8 * i));
@@ -674,9 +694,9 @@ private:
     // COMMIT ends the transaction at the outermost level; ROLLBACK (and
     // `whole`) at any level. False when none is open.
     bool endTransaction(Writer& w, bool commit, bool whole = false) {
-        if (tranCount_ == 0) return false;
-        tranCount_ = commit && !whole ? tranCount_ - 1 : 0;
-        if (tranCount_ == 0) {
+        if (session_.tranCount == 0) return false;
+        session_.tranCount = commit && !whole ? session_.tranCount - 1 : 0;
+        if (session_.tranCount == 0) {
             std::uint8_t d[8];
             for (int i = 0; i < 8; ++i) d[i] = static_cast<std::uint8_t>(tran_ >> (8 * i));
             envchangeBytes(w, commit ? ENV_COMMITTRAN : ENV_ROLLBACKTRAN, nullptr, 0, d, 8);
@@ -722,7 +742,7 @@ private:
     void publishState() {
         std::lock_guard lock(st_->mu);
         st_->currentDatabase = database_;
-        st_->tranCount = tranCount_;
+        st_->tranCount = session_.tranCount;
     }
 
     // -- login ---------------------------------------------------------------
@@ -996,7 +1016,7 @@ private:
                 break;
             case sql::BuiltIn::Kind::Begin: beginTransaction(w); break;
             case sql::BuiltIn::Kind::TextSize: setTextSize(b.value); break;
-            case sql::BuiltIn::Kind::XactAbort: xactAbort_ = b.value != 0; break;
+            case sql::BuiltIn::Kind::XactAbort: session_.xactAbort = b.value != 0; break;
             case sql::BuiltIn::Kind::Commit:
             case sql::BuiltIn::Kind::Rollback: {
                 const bool commit = b.kind == sql::BuiltIn::Kind::Commit;
@@ -1009,7 +1029,7 @@ private:
             case sql::BuiltIn::Kind::TranCount: {
                 ResultSet rs;
                 rs.columns = {{"", Type::Int, 0, 18, 0, false}};
-                rs.rows = {{tranCount_}};
+                rs.rows = {{session_.tranCount}};
                 long long sent = 0;
                 sendRows(out, rs, sent);
                 done(w, doneToken, DONE_COUNT | more, sql::cmd::Select, sent);
@@ -1080,52 +1100,25 @@ private:
         const std::uint8_t doneToken = inProc ? TOK_DONEINPROC : TOK_DONE;
         Out out(*this);
         Writer& w = out.w;
-        // The error that fails the batch, if the script sends one.
-        const Message* failure = nullptr;
-        for (const Reply::Item& item : reply.items()) {
-            const Message* m = std::get_if<Message>(&item.what);
-            if (auto rs = std::get_if<ResultSet>(&item.what); rs && rs->error) m = &*rs->error;
-            if (m && m->cls > 10) {
-                failure = m;
-                break;
-            }
+        // The items of the reply, each answering a statement of the batch, and
+        // how the batch runs against them (sql::walk).
+        const bool hang = reply.action() == Reply::Action::HangUntilCancelled;
+        const auto& items = reply.items();
+        const std::vector<sql::Answer> answers = answersOf(reply);
+        sql::Plan plan;
+        plan.steps.resize(items.size() + 1);
+        if (scripted) {
+            plan = sql::walk(sql, answers, reply.failingStatement(), session_,
+                             [&](const std::string& name) { return st_->findDatabase(name).has_value(); });
+            if (!plan.misuse.empty()) throw ProtocolError(plan.misuse);
+            if (plan.refused) plan.steps.assign(items.size() + 1, {});
         }
-        // An error SQL Server reports when it parses the batch: none of it runs.
-        const bool runs = scripted && !(failure && sql::refusedWhole(failure->number));
         bool anyError = false;
-        bool rollsBack = false;  // the failure rolls the transaction back
-        bool aborts = false;     // the failure ends the batch
-        std::vector<Reply::Item> unmatched;  // 3902 / 3903, sent after the script's items
-        if (runs) {
-            // The batch's own BEGIN TRAN, COMMIT, ROLLBACK, SET TEXTSIZE and
-            // SET XACT_ABORT, taken before the reply. As on SQL Server, an
-            // error under XACT_ABORT ON (or a deadlock) ends the batch and
-            // rolls its transaction back; a conversion error ends the batch
-            // too, leaving the transaction open: the batch's COMMIT or
-            // ROLLBACK then does not run (it stands after the failing
-            // statement). Otherwise a COMMIT or ROLLBACK with none open fails.
-            // Its USE statements run each in its place among the reply's
-            // statements (below).
-            const std::vector<sql::BuiltIn> session = sql::sessionStatements(sql);
-            for (const sql::BuiltIn& t : session)
-                if (t.kind == sql::BuiltIn::Kind::XactAbort) xactAbort_ = t.value != 0;
-            rollsBack = failure && (xactAbort_ || failure->number == 1205);
-            aborts = rollsBack || (failure && sql::endsBatch(failure->number));
-            for (const sql::BuiltIn& t : session) {
-                if (t.kind == sql::BuiltIn::Kind::TextSize) {
-                    setTextSize(t.value);
-                } else if (t.kind == sql::BuiltIn::Kind::Begin) {
-                    beginTransaction(w);
-                } else if ((t.kind == sql::BuiltIn::Kind::Commit || t.kind == sql::BuiltIn::Kind::Rollback) &&
-                           !aborts) {
-                    const bool commit = t.kind == sql::BuiltIn::Kind::Commit;
-                    if (!endTransaction(w, commit) && !t.guarded) unmatched.push_back({noTransaction(commit)});
-                }
-            }
-        }
+        bool rolledBack = false;
         auto failed = [&] {
             anyError = true;
-            if (rollsBack) endTransaction(w, false, true);
+            if (plan.rollsBack && !rolledBack) endTransaction(w, false, true);
+            rolledBack = true;
         };
         const std::vector<std::uint16_t> commands = sql::statementCommands(sql);
         const std::uint16_t firstCommand = commands.empty() ? sql::cmd::None : commands.front();
@@ -1138,65 +1131,69 @@ private:
             return firstCommand;
         };
 
-        const bool hang = reply.action() == Reply::Action::HangUntilCancelled;
-        std::vector<Reply::Item> withUnmatched;
-        if (!unmatched.empty()) {
-            withUnmatched = reply.items();
-            withUnmatched.insert(withUnmatched.end(), unmatched.begin(), unmatched.end());
-        }
-        const auto& items = unmatched.empty() ? reply.items() : withUnmatched;
         bool pendingError = false;
         bool open = false;  // the statement hangs inside its last result
         long long openRows = 0;
-        // Where the batch's USE statements run among the reply's items.
-        std::vector<sql::Answer> answers;
-        for (const Reply::Item& item : items) {
-            const Message* m = std::get_if<Message>(&item.what);
-            const ResultSet* rs = std::get_if<ResultSet>(&item.what);
-            if (m && m->cls <= 10)
-                answers.push_back({sql::Answer::Kind::Info});
-            else if (m)
-                answers.push_back({sql::Answer::Kind::Error, m->number});
-            else
-                answers.push_back({sql::Answer::Kind::Result, rs && rs->error && rs->error->cls > 10 ? rs->error->number : 0});
+        // What runs after the last item; a change that sends no DONE of its
+        // own (a transaction's, XACT_ABORT, TEXTSIZE) goes before that item,
+        // so that the reply ends with it.
+        auto quiet = [](const sql::Step& m) {
+            return m.kind != sql::Step::Kind::Use && m.kind != sql::Step::Kind::ExecUse &&
+                   m.kind != sql::Step::Kind::ExecBack && m.kind != sql::Step::Kind::ExecRefused &&
+                   m.kind != sql::Step::Kind::NoTransaction;
+        };
+        if (!items.empty() && std::all_of(plan.steps.back().begin(), plan.steps.back().end(), quiet)) {
+            auto& last = plan.steps[items.size() - 1];
+            last.insert(last.end(), plan.steps.back().begin(), plan.steps.back().end());
+            plan.steps.back().clear();
         }
-        const std::vector<std::vector<sql::Move>> moves =
-            runs ? sql::usesAmong(sql, answers, xactAbort_,
-                                  [&](const std::string& name) { return st_->findDatabase(name).has_value(); })
-                 : std::vector<std::vector<sql::Move>>(items.size() + 1);
-        const bool movesAfter = !moves.back().empty();  // after the last item
+        const bool movesAfter = !plan.steps.back().empty();  // after the last item
         std::optional<std::string> beforeExec;  // the database an EXEC's USE moved from
-        auto move = [&](const std::vector<sql::Move>& steps) {
-            for (const sql::Move& m : steps) {
-                if (m.database.empty() && !beforeExec) continue;
+        auto move = [&](const std::vector<sql::Step>& steps) {
+            using K = sql::Step::Kind;
+            for (const sql::Step& m : steps) {
+                if (m.kind == K::ExecBack && !beforeExec) continue;
                 if (pendingError) {
                     done(w, doneToken, DONE_ERROR | DONE_MORE, firstCommand, 0);
                     pendingError = false;
                 }
-                if (m.refused) {
+                switch (m.kind) {
+                case K::ExecRefused:
                     // The text of the EXEC is refused whole: the EXEC fails.
                     message(w, noDatabase(m.database));
                     anyError = true;
                     done(w, TOK_DONEINPROC, DONE_ERROR | DONE_MORE, sql::cmd::None, 0);
-                    continue;
-                }
-                if (m.database.empty()) {
+                    break;
+                case K::NoTransaction:
+                    message(w, noTransaction(m.value != 0));
+                    anyError = pendingError = true;
+                    break;
+                case K::ExecBack:
                     envchange(w, ENV_DATABASE, *beforeExec, database_);
                     database_ = *beforeExec;
                     beforeExec.reset();
                     publishState();
-                    continue;
+                    break;
+                case K::Use:
+                case K::ExecUse: {
+                    const std::string was = database_;
+                    useDatabase(w, m.database);
+                    if (m.kind == K::ExecUse && !beforeExec) beforeExec = was;
+                    done(w, m.kind == K::ExecUse ? TOK_DONEINPROC : doneToken, DONE_MORE, sql::cmd::None, 0);
+                    break;
                 }
-                const std::string was = database_;
-                useDatabase(w, m.database);
-                if (m.inExec && !beforeExec) beforeExec = was;
-                done(w, m.inExec ? TOK_DONEINPROC : doneToken, DONE_MORE, sql::cmd::None, 0);
+                case K::Begin: beginTransaction(w); break;
+                case K::Commit:
+                case K::Rollback: endTransaction(w, m.kind == K::Commit); break;
+                case K::XactAbort: session_.xactAbort = m.value != 0; break;
+                case K::TextSize: setTextSize(m.value); break;
+                }
             }
         };
         for (std::size_t i = 0; i < items.size(); ++i) {
             const bool last = i + 1 == items.size();
             const std::uint16_t more = (last && !inProc && !hang && !movesAfter) ? 0 : DONE_MORE;
-            move(moves[i]);
+            move(plan.steps[i]);
             if (auto msg = std::get_if<Message>(&items[i].what)) {
                 message(w, *msg);
                 if (msg->cls > 10) {
@@ -1232,7 +1229,7 @@ private:
             }
         }
         if (!open && (movesAfter || (items.empty() ? !hang : std::holds_alternative<Message>(items.back().what)))) {
-            move(moves.back());
+            move(plan.steps.back());
             done(w, doneToken, (pendingError ? DONE_ERROR : 0) | (inProc || hang ? DONE_MORE : 0), firstCommand, 0);
         }
         if (hang) {
@@ -1636,7 +1633,7 @@ private:
         switch (type) {
         case 5:  // begin
             record(Request::Kind::BeginTransaction, "BEGIN TRANSACTION", false);
-            if (tranCount_ == 0) beginTransaction(w);
+            if (session_.tranCount == 0) beginTransaction(w);
             break;
         case 7:    // commit
         case 8: {  // rollback
@@ -1762,9 +1759,8 @@ private:
     // to it, in bytes, as SQL Server cuts them.
     static constexpr std::size_t kDefaultTextSize = 4096;
     std::size_t textSize_ = kDefaultTextSize;
-    bool xactAbort_ = false;  // SET XACT_ABORT
+    sql::Session session_;    // XACT_ABORT and @@TRANCOUNT
     std::uint64_t tran_ = 0;  // the descriptor of the open transaction
-    int tranCount_ = 0;       // @@TRANCOUNT
     std::uint64_t nextTran_ = 1;
     bool sawRequest_ = false;
     std::map<long long, std::string> prepared_;  // statements of the session's prepared handles
@@ -1891,6 +1887,10 @@ void TdsServer::setHighestTdsVersion(std::uint32_t version) {
 }
 
 void TdsServer::on(std::string sql, Reply reply) {
+    // A reply that leaves open which statement fails is the script's mistake.
+    const std::string misuse =
+        sql::walk(sql, answersOf(reply), reply.failingStatement(), {}, [](const std::string&) { return true; }).misuse;
+    if (!misuse.empty()) throw std::logic_error("TdsServer::on: " + misuse);
     std::lock_guard lock(state_->mu);
     state_->rules.push_back({sql::normalize(sql), std::nullopt, std::make_shared<const Reply>(std::move(reply))});
 }

@@ -24,28 +24,15 @@
 // BEGIN TRAN, COMMIT and ROLLBACK (also guarded by "IF @@TRANCOUNT > 0", the
 // forms FreeTDS uses below TDS 7.2), and SELECT @@TRANCOUNT. Transactions
 // nest as on SQL Server; a COMMIT with none open fails with 3902, a ROLLBACK
-// with 3903. The same statements inside a scripted batch ("SET XACT_ABORT
-// ON;BEGIN TRAN", "use Ventas select * from t") are taken too, before its
-// scripted reply is sent; a USE is taken where its statement runs, each item
-// of the reply answering a statement of the batch in order (see
-// sql::usesAmong): after the results and errors of the statements before it,
-// not at all when the reply's error is the USE's own (916, 942...). Only
-// statements count: not a word in a comment, a string or a quoted name. A
-// USE inside the text of an EXEC ("exec('use x')", "exec sp_executesql
-// N'use x'") moves the database until the EXEC ends, then back, with a
-// notice each way, as SQL Server does; one of a database that does not exist
-// fails that EXEC with 911, and the rest of the batch goes on.
-// As on SQL Server a batch is refused whole, none of it run, when it uses a
-// database that does not exist (911), when it makes a procedure, function or
-// trigger with a USE in its body (154), and when its scripted reply fails
-// with an error SQL Server reports on compiling it (a syntax error such as
-// 170, an undeclared variable, an unknown column: see sql::refusedWhole).
-// When that reply carries an error that ends the batch, the batch's COMMIT,
-// ROLLBACK and the USE after the error are taken as not run: an error under
-// XACT_ABORT ON or a deadlock (1205), which also roll the transaction back,
-// or another that ends the batch (sql::endsBatch: a missing table, a
-// conversion), which leaves it open. IF, ELSE, WHILE, RETURN and GOTO are
-// not followed: every statement is taken as running once, in order.
+// with 3903. Inside a scripted batch ("SET XACT_ABORT ON;BEGIN TRAN", "use
+// Ventas select * from t") the same statements run where they stand among
+// the reply's items, each item answering a statement of the batch, as the
+// README's paragraph on the test doubles ("Tests and benchmarks") describes:
+// what refuses a batch whole, what ends it, what a USE in an EXEC's text
+// does, and when the script names the failing statement (Reply::raisedBy).
+// A text rule that leaves that open throws std::logic_error from on(); a
+// pattern or the default reply that does is reported on stderr and the
+// connection dropped.
 //
 // A batch that calls one procedure ("EXEC p ...", "sp_helplogins 'x'") is
 // answered as SQL Server answers it: each result ends with DONEINPROC, and
@@ -242,6 +229,12 @@ public:
     // up: the server does not flush a packet before it waits, nor does SQL
     // Server).
     Reply& thenHangUntilCancelled();
+    // The statement of the batch whose error the reply's first error is, by a
+    // piece of its text ("select * from nada"; inside the text an EXEC runs,
+    // that EXEC): needed where more than one statement could fail and the
+    // choice moves a USE, a transaction or XACT_ABORT.
+    Reply& raisedBy(std::string statement);
+    const std::string& failingStatement() const { return failing_; }
 
     struct Item {
         std::variant<long long, ResultSet, Message> what;
@@ -252,6 +245,7 @@ public:
 private:
     Action action_ = Action::Answer;
     std::vector<Item> items_;
+    std::string failing_;
 };
 
 // What arrived from a client, in order.

@@ -1,8 +1,9 @@
 #pragma once
-// What the scripted server reads in the text of a batch: the statements it
-// answers by itself (USE, the transaction statements, SET TEXTSIZE, SELECT
-// @@TRANCOUNT), the statements that change the session among others, and the
-// command each statement reports in its DONE token.
+// The reader of a batch both test doubles share (the test server and the
+// scripted connection): its statements, what each does to the session, which
+// statement an error belongs to, and the command each statement reports in
+// its DONE token. The rules are those of the README's paragraph on the test
+// doubles ("Tests and benchmarks").
 
 #include <cstdint>
 #include <functional>
@@ -30,13 +31,6 @@ struct BuiltIn {
 // (separated by blanks or ';'); nullopt when anything else is in it.
 std::optional<std::vector<BuiltIn>> builtInBatch(std::string_view batch);
 
-// The statements that change the session (Use, Begin, Commit, Rollback,
-// TextSize, XactAbort) among the other statements of a batch, in order: only
-// statements of the batch itself, not words in a comment, a string or a
-// quoted name, nor the body of a procedure, function or trigger the batch
-// makes, nor the text of an EXEC.
-std::vector<BuiltIn> sessionStatements(std::string_view batch);
-
 // Whether two names are the same database's, as SQL Server 2000 compares
 // them under a case-insensitive collation (any letter, not only ASCII).
 bool sameName(std::string_view a, std::string_view b);
@@ -54,54 +48,78 @@ struct Refusal {
 // whether a database exists.
 std::optional<Refusal> useRefusal(std::string_view batch, const std::function<bool(const std::string&)>& exists);
 
-// Whether an error is one SQL Server reports before any statement of the
-// batch runs, when it parses and compiles the batch: a syntax error (102,
-// 105, 156, 170), a statement out of place (111, 154), a USE of a database
-// that does not exist (911), and what it finds compiling each statement: an
-// undeclared variable (137), a name where a value belongs (128), an unknown
-// column or one out of place in a table that exists (207, 209, 107, 8120),
-// and the like (113, 134). The batch then changes nothing.
+// Whether an error is one SQL Server reports when it compiles a batch: a
+// syntax error (102, 105, 156, 170), a statement out of place (111, 154), a
+// USE of a database that does not exist (911), an undeclared variable (137),
+// a name where a value belongs (128), an unknown column or one out of place
+// (207, 209, 107, 8120), and the like (113, 134).
 bool refusedWhole(int number);
 
+// Whether an error is one by which a USE itself fails (916, 942, 924, 926,
+// 927, 911...): it belongs to a USE, and that USE moves nothing.
+bool failsUse(int number);
+
 // Whether an error at run time ends the batch, its later statements unrun: a
-// missing table (208), a conversion (245, 8114), a deadlock (1205). Any
-// other ends only its own statement (2627, 547, 515, 8152, 2812, 3701...),
-// unless XACT_ABORT is on.
+// missing table (208), a conversion (241, 245, 8114), a deadlock (1205, which
+// also rolls the transaction back: rollsBack). Any other ends only its own
+// statement (2627, 547, 515, 8152, 2812, 3701...), unless XACT_ABORT is on.
 bool endsBatch(int number);
+bool rollsBack(int number);
 
 // SQL Server 2000's text of error 911, a USE of a database that does not exist.
 std::string noDatabaseText(const std::string& name);
 
-// A change of database that a batch makes.
-struct Move {
-    std::string database;  // "": back to the database the EXEC whose text moved it began in
-    bool inExec = false;   // a USE of the text an EXEC runs, which holds until that EXEC ends
-    bool refused = false;  // that text uses `database`, which does not exist: the EXEC fails with 911, moving nothing
+// What a session keeps from one batch to the next, as far as the doubles follow it.
+struct Session {
+    bool xactAbort = false;  // SET XACT_ABORT
+    int tranCount = 0;       // @@TRANCOUNT
 };
 
-// One item of the reply to a batch, as its USE statements see it.
+// One item of the reply to a batch.
 struct Answer {
     enum class Kind { Result, Error, Info };
     Kind kind = Kind::Result;  // Result: rows or a row count
     int error = 0;             // Error: its number; Result: that of an error among its rows, or 0
 };
 
-// Where the USE statements of a batch run among the items of its reply (the
-// moves before item k are at [k], those after the last item at
-// [answers.size()]). Each item answers a statement of the batch, in order:
-// rows and row counts the next statement that gives them (SELECT, INSERT,
-// UPDATE, DELETE, EXEC); an error the next statement that is not a USE, or
-// the next USE when no other is left (the USE then fails and moves nothing);
-// an informational message the statement under way, or the next one that is
-// not a USE. The USE statements before an item's statement run before it;
-// an error that ends the batch (endsBatch, or any under XACT_ABORT) leaves
-// the rest unrun, and one that SQL Server reports when it compiles the batch
-// (refusedWhole) runs none of it. A USE in the text of EXEC ('...') or
-// sp_executesql moves the database until that EXEC ends. Flow of control
-// (IF, ELSE, WHILE, RETURN, GOTO) is not followed: every statement is taken
-// as running once, in the order written.
-std::vector<std::vector<Move>> usesAmong(std::string_view batch, const std::vector<Answer>& answers, bool xactAbort,
-                                         const std::function<bool(const std::string&)>& exists);
+// What a statement of a batch does to the session, in the order the batch runs them.
+struct Step {
+    enum class Kind {
+        Use,          // the database becomes `database`
+        ExecUse,      // a USE of an EXEC's text: holds until that EXEC ends
+        ExecBack,     // that EXEC ended: back to where it began
+        ExecRefused,  // an EXEC's text uses `database`, which does not exist: the EXEC fails with 911
+        Begin,        // BEGIN TRAN
+        Commit,       // COMMIT of an open transaction
+        Rollback,     // ROLLBACK of an open transaction
+        NoTransaction,  // a COMMIT (value 1) or ROLLBACK (value 0) with none open: 3902 / 3903
+        XactAbort,    // SET XACT_ABORT, value 1 for ON
+        TextSize,     // SET TEXTSIZE, value as written
+    };
+    Kind kind = Kind::Use;
+    std::string database;
+    long long value = 0;
+};
+
+// How a batch runs against its reply (see walk).
+struct Plan {
+    bool refused = false;  // an error of the batch's own compiling: none of it runs
+    // steps[k]: what runs before item k of the reply; steps[answers.size()]: after the last.
+    std::vector<std::vector<Step>> steps;
+    bool rollsBack = false;  // the failure rolls the transaction back
+    Session after;           // the session once the batch ended
+    std::string misuse;      // not empty: the script must say which statement fails (the message)
+};
+
+// How a batch runs, the rules the README's paragraph on the test doubles
+// describes: each item of the reply is answered by a statement of the batch,
+// in order; the first error (class > 10) is the failure, the error of the
+// statement whose text contains `failing` when the script names one; the
+// statements before it ran, and those after it unless it ends the batch.
+// `before` is the session as the batch begins; `exists` tells whether a
+// database exists.
+Plan walk(std::string_view batch, const std::vector<Answer>& answers, std::string_view failing, const Session& before,
+          const std::function<bool(const std::string&)>& exists);
 
 // Whether a batch is one call of a procedure: "EXEC <name> ..." (not
 // EXEC of a string), or a system procedure named first ("sp_helplogins 'x'").

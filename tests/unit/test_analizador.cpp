@@ -7,6 +7,8 @@
 #include "platform/textomultilinea.h"
 #include "support/entorno.h"
 
+#include <gtest/gtest-spi.h>
+
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
@@ -207,6 +209,7 @@ struct CasoBaseDatos {
     QStringList enviadas;
     const char* lista;        // what the list shows at the end
     QStringList cajas;        // the boxes shown
+    const char* sentencia = "";  // the statement of the batch that fails, where the script names it
 };
 void PrintTo(const CasoBaseDatos& c, std::ostream* os) { *os << c.nombre; }
 
@@ -215,7 +218,7 @@ class AnalizadorBaseDatos : public Analizador, public ::testing::WithParamInterf
 TEST_P(AnalizadorBaseDatos, EachBatchRunsInTheDatabaseTheListShows) {
     const CasoBaseDatos& c = GetParam();
     const QString bases = QStringLiteral("Select name from master.dbo.sysdatabases order by name");
-    conexion->BasesDatos = QStringList{"master ", "Mi Base", "Nueva", "pubs", "Tienda"};
+    conexion->BasesDatos = QStringList{"master ", "Mi Base", "Nueva", "pubs", "Secreta", "Tienda"};
     ConexionGuion::Filas filas = {{QStringLiteral("master ")}, {QStringLiteral("Tienda")}, {QStringLiteral("Mi Base")},
                                   {QStringLiteral("pubs")}};
     conexion->Responde(bases, {"name"}, filas);
@@ -223,7 +226,8 @@ TEST_P(AnalizadorBaseDatos, EachBatchRunsInTheDatabaseTheListShows) {
     // A database made after the list was read.
     conexion->Responde(bases, {"name"}, filas << QList<QVariant>{QStringLiteral("Nueva")});
     if (c.refusaMaster) conexion->Falla("Use [master ]", c.refusaMaster, QStringLiteral("No such database."));
-    if (c.falla) conexion->Falla(QString::fromUtf8(c.lote), c.falla, QStringLiteral("Falla."));
+    if (c.falla)
+        conexion->Falla(QString::fromUtf8(c.lote), c.falla, QStringLiteral("Falla."), QString::fromUtf8(c.sentencia));
     if (*c.otraVentana) Conexion->Execute(QString::fromUtf8(c.otraVentana));
     conexion->Enviadas.clear();
     a->txtSQL->EstableceText(QString::fromUtf8(c.lote));
@@ -234,6 +238,14 @@ TEST_P(AnalizadorBaseDatos, EachBatchRunsInTheDatabaseTheListShows) {
     EXPECT_EQ(conexion->Enviadas, c.enviadas);
     EXPECT_EQ(a->cboBD->currentText(), QString::fromUtf8(c.lista));
     EXPECT_EQ(TextosCajas(), c.cajas);
+}
+
+// Where more than one statement could fail and the choice moves a USE, the script names it.
+TEST_F(Analizador, AScriptNamesTheFailingStatementWhereTheChoiceMovesAUse) {
+    conexion->BasesDatos << QStringLiteral("pubs");
+    conexion->Falla("set nocount on use pubs select * from nada", 208, QStringLiteral("Falla."));
+    EXPECT_NONFATAL_FAILURE(EXPECT_THROW(Conexion->Execute("set nocount on use pubs select * from nada"), ErrorEjecucion),
+                            "name the failing statement");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -281,5 +293,17 @@ INSTANTIATE_TEST_SUITE_P(
                        "that name. Make sure that the name is entered correctly.)."}},
         CasoBaseDatos{"AUseInAProceduresBody", "", 0, "create procedure p as use pubs", 0,
                       {"create procedure p as use pubs", "select 2"}, "master",
-                      {" Error Nº:154 (a USE database statement is not allowed in a procedure or trigger.)."}}),
+                      {" Error Nº:154 (a USE database statement is not allowed in a procedure or trigger.)."}},
+        CasoBaseDatos{"AUseThatFailsAmongOthers", "", 0, "use Secreta select 1", 916,
+                      {"use Secreta select 1", "select 2"}, "master", {" Error Nº:916 (Falla.)."}},
+        CasoBaseDatos{"TheNamedStatementFailsAfterAUse", "", 0, "set nocount on use pubs select * from nada", 208,
+                      {"set nocount on use pubs select * from nada", "select 2"}, "pubs", {" Error Nº:208 (Falla.)."},
+                      "nada"},
+        CasoBaseDatos{"TheNamedStatementAfterRows", "", 0, "select 1 use pubs select * from nada", 208,
+                      {"select 1 use pubs select * from nada", "select 2"}, "pubs", {" Error Nº:208 (Falla.)."}, "nada"},
+        CasoBaseDatos{"AnExecsTextFailsToCompile", "", 0, "use pubs exec('selec 1')", 170,
+                      {"use pubs exec('selec 1')", "select 2"}, "pubs", {" Error Nº:170 (Falla.)."}, "selec 1"},
+        CasoBaseDatos{"AnErrorUnderXactAbortEndsTheBatch", "", 0, "set xact_abort on insert into t values (1) use pubs",
+                      2627, {"set xact_abort on insert into t values (1) use pubs", "select 2"}, "master",
+                      {" Error Nº:2627 (Falla.)."}}),
     [](const ::testing::TestParamInfo<CasoBaseDatos>& i) { return std::string(i.param.nombre); });
