@@ -108,6 +108,7 @@ TEST_F(ExploradorExtremo, TheAnalyzerRunsEachBatchInTheDatabaseItsListShows) {
     servidor.on("select 'use pubs' -- use pubs", Reply::rows({{"", Type::VarChar, 8}}, {{"use pubs"}}));
     servidor.on("exec('use pubs')", Reply());
     servidor.on("use TIENDA", Reply());
+    servidor.on("insert into t values (1) use pubs", Reply::error(2627, "Duplicate.").raisedBy("insert"));
     auto* f = ConectaYExplora();
     ASSERT_NE(f, nullptr);
     mdiPrincipal::SiExiste()->mnuAnalizadorConsultas->trigger();
@@ -133,6 +134,7 @@ TEST_F(ExploradorExtremo, TheAnalyzerRunsEachBatchInTheDatabaseItsListShows) {
         {"select 'use pubs' -- use pubs", {"select 'use pubs' -- use pubs"}, "master"},
         {"exec('use pubs')", {"exec('use pubs')"}, "master"},
         {"use pubs select * from nada", {"use pubs select * from nada"}, "pubs"},
+        {"insert into t values (1) use pubs", {"insert into t values (1) use pubs"}, "pubs"},
         {"use TIENDA", {"use TIENDA"}, "Tienda"},
     };
     for (const Caso& c : casos) {
@@ -156,8 +158,8 @@ TEST_F(ExploradorExtremo, TheAnalyzerRunsEachBatchInTheDatabaseItsListShows) {
     EXPECT_EQ(TextosCajas(), (QStringList{" Error Nº:208 (Invalid object name 'nada'.).",
                                           " Error Nº:170 (Line 1: Incorrect syntax near 'selec'.).",
                                           " Error Nº:245 (Syntax error converting the varchar value 'x'.).",
-                                          " Error Nº:208 (Invalid object name 'nada'.).", secreta, secreta,
-                                          secreta}));
+                                          " Error Nº:208 (Invalid object name 'nada'.).", " Error Nº:2627 (Duplicate.).",
+                                          secreta, secreta, secreta}));
 }
 
 // A catalog query that fails among its rows, as when the server cannot go on
