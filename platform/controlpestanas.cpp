@@ -57,7 +57,8 @@ void ControlPestanas::PasaPagina(int paso) {
 bool ControlPestanas::TeclaDePagina(QWidget* control, QEvent* tecla) {
     if (tecla->type() != QEvent::KeyPress && tecla->type() != QEvent::KeyRelease) return false;
     const auto* k = static_cast<QKeyEvent*>(tecla);
-    if (k->modifiers() != Qt::ControlModifier) return false;
+    // The keypad's PgDn and PgUp (NumLock off) are the same keys.
+    if ((k->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier) return false;
     const int paso = k->key() == Qt::Key_PageDown ? 1 : k->key() == Qt::Key_PageUp ? -1 : 0;
     Formulario* f = paso ? FormularioDe(control) : nullptr;
     if (!f) return false;
@@ -65,9 +66,8 @@ bool ControlPestanas::TeclaDePagina(QWidget* control, QEvent* tecla) {
     for (QWidget* p = control; p && p != f && !pestanas; p = p->parentWidget())
         pestanas = qobject_cast<ControlPestanas*>(p);
     if (!pestanas) pestanas = f->findChild<ControlPestanas*>();
-    if (!pestanas || !pestanas->isVisible()) return false;
-    if (tecla->type() == QEvent::KeyPress) pestanas->PasaPagina(paso);
-    return true;
+    if (pestanas && pestanas->isVisible() && tecla->type() == QEvent::KeyPress) pestanas->PasaPagina(paso);
+    return true;  // a window without pages eats it
 }
 
 bool ControlPestanas::Pasando() const {
