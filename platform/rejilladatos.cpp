@@ -846,6 +846,7 @@ bool RejillaDatos::FiltraEditor(QObject* editor, QEvent* evento) {
             e_->notificado = nullptr;
             return true;
         }
+        if (PulsaBoton(tecla)) return true;
         const bool linea = qobject_cast<QLineEdit*>(editor) != nullptr;
         switch (tecla->key()) {
         case Qt::Key_Return:
@@ -868,6 +869,18 @@ bool RejillaDatos::FiltraEditor(QObject* editor, QEvent* evento) {
     } catch (const ErrorEjecucion&) {
         return true;
     }
+}
+
+bool RejillaDatos::PulsaBoton(const QKeyEvent* tecla) {
+    const Qt::KeyboardModifiers teclas = tecla->modifiers() & ~Qt::KeypadModifier;
+    const bool pulsa = (tecla->key() == Qt::Key_F4 && teclas == Qt::NoModifier) ||
+                       (tecla->key() == Qt::Key_Down && teclas == Qt::AltModifier);
+    const QModelIndex i = currentIndex();
+    if (!pulsa || !i.isValid() || !e_->columnas[size_t(i.column())].boton) return false;
+    QPointer<RejillaDatos> yo(this);
+    TerminaEdicion(true);
+    if (yo) Lanza(ButtonClick, i.column());
+    return true;
 }
 
 void RejillaDatos::Tabula(bool siguiente) {
@@ -925,6 +938,10 @@ void RejillaDatos::TeclaRejilla(QKeyEvent* tecla) {
     int ascii = 0;
     if (!NotificaTecla(tecla, ascii)) {
         if (yo) tecla->accept();
+        return;
+    }
+    if (PulsaBoton(tecla)) {
+        tecla->accept();
         return;
     }
     switch (tecla->key()) {

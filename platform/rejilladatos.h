@@ -62,7 +62,8 @@
 //   nothing. A value not among the picture items goes to the first one.
 //   "-1" (or "1", "True") shows ticked; a toggle stores "-1" or "0".
 // - A click on a cell button moves the cursor to the cell, stores a pending
-//   edit, then raises ButtonClick.
+//   edit, then raises ButtonClick. F4 or Alt+Down on the cell does the same
+//   (after KeyDown).
 // - RowColChange's LastRow is the array row the cursor left (-1 for none),
 //   LastCol the grid column.
 // - Binding an array and Reenlaza raise no move events; a pending edit is
@@ -250,6 +251,8 @@ private:
     // Tab (siguiente) or Shift+Tab from a cell editor: to the next or previous
     // cell, or out of the grid, the edit stored.
     void Tabula(bool siguiente);
+    // F4 or Alt+Down on a cell with a button: what a click on it does.
+    bool PulsaBoton(const QKeyEvent* tecla);
     void ClicIzquierdo(QMouseEvent* evento, bool doble);
     void CambioDeFoco(QWidget* antes, QWidget* ahora);
     bool Contiene(const QWidget* w) const;

@@ -476,6 +476,16 @@ TEST_F(Rejilla, ButtonClickComesFromTheCellButtonAndMouseDownComesFirst) {
     Clic(QPoint(celda.right() - 3, celda.center().y()));
     EXPECT_EQ(ev.join(u'|'), QStringLiteral("MouseDown 1|BeforeColUpdate 3 3,3 z|AfterColUpdate 3|AfterColEdit 3|"
                                              "ButtonClick 3"));
+    // F4 and Alt+Down on the cell are its button's click; elsewhere they are not.
+    Escribe("y");
+    ev.clear();
+    Tecla(Qt::Key_Down, {}, nullptr, Qt::AltModifier);
+    Tecla(Qt::Key_F4);
+    EXPECT_EQ(ev.join(u'|'), QStringLiteral("KeyDown 40|BeforeColUpdate 3 z y|AfterColUpdate 3|AfterColEdit 3|"
+                                             "ButtonClick 3|KeyDown 115|ButtonClick 3"));
+    Pon(3, 2);
+    Tecla(Qt::Key_F4);
+    EXPECT_EQ(ev.join(u'|'), QStringLiteral("KeyDown 115"));
     // The right button is reported and moves nothing.
     ev.clear();
     Clic(Centro(5, 1), Qt::RightButton);
