@@ -3,6 +3,7 @@
 #include "platform/errores.h"
 #include "platform/formularios.h"
 
+#include <QKeyEvent>
 #include <QTabBar>
 
 
@@ -51,6 +52,22 @@ void ControlPestanas::PasaPagina(int paso) {
         break;
     }
     if (enLasPestanas) DaTeclado(InicioDePagina());
+}
+
+bool ControlPestanas::TeclaDePagina(QWidget* control, QEvent* tecla) {
+    if (tecla->type() != QEvent::KeyPress && tecla->type() != QEvent::KeyRelease) return false;
+    const auto* k = static_cast<QKeyEvent*>(tecla);
+    // The keypad's PgDn and PgUp (NumLock off) are the same keys.
+    if ((k->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier) return false;
+    const int paso = k->key() == Qt::Key_PageDown ? 1 : k->key() == Qt::Key_PageUp ? -1 : 0;
+    Formulario* f = paso ? FormularioDe(control) : nullptr;
+    if (!f) return false;
+    ControlPestanas* pestanas = nullptr;
+    for (QWidget* p = control; p && p != f && !pestanas; p = p->parentWidget())
+        pestanas = qobject_cast<ControlPestanas*>(p);
+    if (!pestanas) pestanas = f->findChild<ControlPestanas*>();
+    if (pestanas && pestanas->isVisible() && tecla->type() == QEvent::KeyPress) pestanas->PasaPagina(paso);
+    return true;  // a window without pages eats it
 }
 
 bool ControlPestanas::Pasando() const {

@@ -28,6 +28,13 @@ public:
     // is switched on, round from the last to the first. With the keyboard on
     // the tabs themselves, the new page's start takes it.
     void PasaPagina(int paso);
+    // Ctrl+PgDown and Ctrl+PgUp, from the main block or the keypad, sent to
+    // any control of a window (a list, a grid, a box, the tabs): the key
+    // turns the window's pages (those around the control, else the
+    // window's), and in a window without pages does nothing; no control
+    // takes it for itself. False for any other key, and for a key sent
+    // outside the windows (a combobox's open list keeps its keys).
+    static bool TeclaDePagina(QWidget* control, QEvent* tecla);
     // A turn under way: the tabs show the new page, the old one is hidden
     // and the new one not up yet (a box the old page raises on the way).
     bool Pasando() const;

@@ -10,8 +10,6 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 
 namespace {
@@ -54,6 +52,8 @@ QWidget* ExtremoDeTabulacion(QWidget* dentro, bool primero) {
 // switched off by its own click): Qt passes the keyboard on as if Tab had
 // been pressed, and picks again when it lands on a child window's frame.
 // Once those moves are over, the window in front gets its own control back.
+// The page keys are the tabs' (ControlPestanas::TeclaDePagina), the menu
+// bar's and its menus' keys the bar's (teclashija.cpp).
 class VigiaTeclado : public QObject {
 public:
     static void Instala() {
@@ -72,7 +72,7 @@ public:
         case QEvent::FocusOut:
             // A control switched off, or hidden, with its frame or page: Qt
             // clears the keyboard, and no control of the window has it.
-            if (static_cast<QFocusEvent*>(e)->reason() == Qt::OtherFocusReason && FormularioDe(w)) SinTeclado();
+            if (static_cast<QFocusEvent*>(e)->reason() == Qt::OtherFocusReason && FormularioDe(w)) DevuelveLuego(false);
             break;
         case QEvent::WindowStateChange:
             // Maximised, restored or minimised: the frame hands the keyboard
@@ -83,7 +83,7 @@ public:
                 cambiandoEstado_ = true;
                 QCoreApplication::sendEvent(w, e);
                 cambiandoEstado_ = false;
-                MovidaDeQt();
+                DevuelveLuego(true);
                 return true;
             }
             break;
@@ -93,16 +93,8 @@ public:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
             if (entregando_) break;
-            if (EsTabulador(e) || EsFlechaDeBoton(w, e)) return Entrega(w, e, tabulando_);
-            if (const int paso = PasoDePagina(e)) return PasaPagina(w, e, paso);
-            if (qobject_cast<QMenuBar*>(w)) return EntregaAMenus(w, e);
-            if (auto* menu = qobject_cast<QMenu*>(w); menu && e->type() == QEvent::KeyPress)
-                if (LetraCompartida(menu, static_cast<QKeyEvent*>(e))) return true;
-            // Escape in a menu of the bar, opened by its letter or a click:
-            // Qt closes the menu and leaves the bar holding the keyboard.
-            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
-                qobject_cast<QMenu*>(w))
-                return EntregaAMenus(w, e);
+            if (EsTabulador(e) || EsFlechaDeBoton(w, e)) return Entrega(w, e);
+            if (ControlPestanas::TeclaDePagina(w, e)) return true;
             break;
         default: break;
         }
@@ -123,60 +115,14 @@ private:
         return tecla == Qt::Key_Up || tecla == Qt::Key_Down || tecla == Qt::Key_Left || tecla == Qt::Key_Right;
     }
 
-    // A letter that several items of a menu share, one of them switched off:
-    // Qt stops on the first of them even when it is off, so the others can
-    // never be reached by it. The letter goes round the items that are on
-    // instead, and, as for any shared letter, acts on none: Enter does.
-    static bool LetraCompartida(QMenu* menu, const QKeyEvent* k) {
-        if (k->text().size() != 1 || !k->text().at(0).isLetterOrNumber()) return false;
-        if (k->modifiers() & ~(Qt::ShiftModifier | Qt::AltModifier)) return false;
-        const int letra = k->text().at(0).toUpper().unicode();
-        QList<QAction*> todas, encendidas;
-        for (QAction* a : menu->actions()) {
-            if (a->isSeparator() || !a->isVisible()) continue;
-            const QKeySequence mnemonico = QKeySequence::mnemonic(a->text());
-            if (mnemonico.isEmpty() || (mnemonico[0].toCombined() & 0xffff) != letra) continue;
-            todas << a;
-            if (a->isEnabled()) encendidas << a;
-        }
-        if (todas.size() < 2 || encendidas.size() == todas.size()) return false;
-        if (!encendidas.isEmpty())
-            menu->setActiveAction(encendidas[(encendidas.indexOf(menu->activeAction()) + 1) % encendidas.size()]);
-        return true;
-    }
-
-    // Ctrl+PgDown turns to the next page, Ctrl+PgUp to the previous one.
-    static int PasoDePagina(QEvent* e) {
-        const auto* k = static_cast<QKeyEvent*>(e);
-        if (k->modifiers() != Qt::ControlModifier) return 0;
-        if (k->key() == Qt::Key_PageDown) return 1;
-        if (k->key() == Qt::Key_PageUp) return -1;
-        return 0;
-    }
-
-    // Whatever control of a window with pages has the keyboard (a list, a
-    // grid, a box, the tabs), the key turns the window's pages; no control
-    // takes it for itself. The pages around the control, else the window's.
-    static bool PasaPagina(QWidget* w, QEvent* e, int paso) {
-        Formulario* f = FormularioDe(w);
-        if (!f) return false;
-        ControlPestanas* pestanas = nullptr;
-        for (QWidget* p = w; p && p != f && !pestanas; p = p->parentWidget())
-            pestanas = qobject_cast<ControlPestanas*>(p);
-        if (!pestanas) pestanas = f->findChild<ControlPestanas*>();
-        if (!pestanas || !pestanas->isVisible()) return false;
-        if (e->type() == QEvent::KeyPress) pestanas->PasaPagina(paso);
-        return true;
-    }
-
-    // Delivers a key here, with a mark up while Qt handles it.
-    bool Entrega(QWidget* w, QEvent* e, bool& marca) {
-        const bool antes = marca;
-        marca = true;
+    // Delivers a move of the keyboard here, marked as the user's while Qt handles it.
+    bool Entrega(QWidget* w, QEvent* e) {
+        const bool antes = tabulando_;
+        tabulando_ = true;
         entregando_ = true;
         QCoreApplication::sendEvent(w, e);
         entregando_ = false;
-        marca = antes;
+        tabulando_ = antes;
         e->accept();  // delivered whole: the key goes to no other widget
         return true;
     }
@@ -186,7 +132,7 @@ private:
         if (tab && !tabulando_) {
             // No Tab key, nor an arrow on a button: Qt moved the keyboard
             // off a control hidden or switched off, maybe onto the frame.
-            MovidaDeQt();
+            DevuelveLuego(true);
             return;
         }
         if (auto* marco = qobject_cast<QMdiSubWindow*>(w)) {
@@ -214,27 +160,19 @@ private:
         if (delUsuario || (EnSuSitio(f) && !cambiandoEstado_)) f->Recuerda(w);
     }
 
-    // When Qt's moves are over (a window shown again, a page in front), the
-    // window that has the keyboard gets its own control back.
-    void MovidaDeQt() {
-        if (movidaDeQt_) return;
-        movidaDeQt_ = true;
+    // Once Qt is done, the window in front gets its own control back: after
+    // Qt's own moves (a window shown again, a page in front) always, after
+    // the keyboard went nowhere only if it is still nowhere.
+    void DevuelveLuego(bool aunqueTengaTeclado) {
+        if (aunqueTengaTeclado) {
+            if (movidaDeQt_) return;
+            movidaDeQt_ = true;
+        }
         QMetaObject::invokeMethod(
             this,
-            [this] {
-                movidaDeQt_ = false;
-                if (QWidget* activa = QApplication::activeWindow()) ventanas::DevuelveTeclado(activa);
-            },
-            Qt::QueuedConnection);
-    }
-
-    // Once Qt is done, a window in front whose keyboard went nowhere gets
-    // its own control back.
-    void SinTeclado() {
-        QMetaObject::invokeMethod(
-            this,
-            [] {
-                if (QApplication::focusWidget()) return;
+            [this, aunqueTengaTeclado] {
+                if (aunqueTengaTeclado) movidaDeQt_ = false;
+                else if (QApplication::focusWidget()) return;
                 if (QWidget* activa = QApplication::activeWindow()) ventanas::DevuelveTeclado(activa);
             },
             Qt::QueuedConnection);
@@ -245,34 +183,6 @@ private:
     static void Activada(QWidget* ventana) {
         if (gEsperada == ventana) gEsperada = nullptr;
         ventanas::DevuelveTeclado(ventana);
-    }
-
-    // Escape leaves the menu bar, and Qt gives the keyboard back to the
-    // control it came from; but the letter of a disabled menu, pressed in
-    // between, makes the bar forget that control and keep the keyboard with
-    // nothing highlighted, and Escape in one of its menus closes the menu
-    // and leaves the bar holding the keyboard. The bar and its menus take
-    // their keys here; once the bar has nothing highlighted, or its menu
-    // went with Escape, it holds the keyboard no longer.
-    bool EntregaAMenus(QWidget* w, QEvent* e) {
-        bool enMenus = false;
-        const bool escapeEnMenu = qobject_cast<QMenu*>(w) != nullptr;
-        Entrega(w, e, enMenus);
-        auto* barra = qobject_cast<QMenuBar*>(QApplication::focusWidget());
-        if (barra && !QApplication::activePopupWidget() && (escapeEnMenu || !barra->activeAction())) {
-            barra->setActiveAction(nullptr);
-            ventanas::DevuelveTeclado(barra->window());
-            // No control to give it to: a minimised window in front keeps it
-            // on its frame, as Qt leaves it there, so that Ctrl+Tab still
-            // reaches the other windows; with no window in front, nothing.
-            if (QApplication::focusWidget() == barra) {
-                Formulario* hija = gAnfitrion ? gAnfitrion->HijaActiva() : nullptr;
-                QWidget* marco = hija ? hija->Marco() : nullptr;
-                if (marco && marco != hija && marco->isVisible()) marco->setFocus(Qt::OtherFocusReason);
-                else barra->clearFocus();
-            }
-        }
-        return true;
     }
 
     bool entregando_ = false;  // a key delivered here

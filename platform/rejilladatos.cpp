@@ -846,13 +846,14 @@ bool RejillaDatos::FiltraEditor(QObject* editor, QEvent* evento) {
             e_->notificado = nullptr;
             return true;
         }
+        if (PulsaBoton(tecla)) return true;
         const bool linea = qobject_cast<QLineEdit*>(editor) != nullptr;
         switch (tecla->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter: TerminaEdicion(true); return true;
         case Qt::Key_Escape: TerminaEdicion(false); return true;
-        case Qt::Key_Tab: MueveA(moveCursor(MoveNext, tecla->modifiers())); return true;
-        case Qt::Key_Backtab: MueveA(moveCursor(MovePrevious, tecla->modifiers())); return true;
+        case Qt::Key_Tab: Tabula(!(tecla->modifiers() & Qt::ShiftModifier)); return true;
+        case Qt::Key_Backtab: Tabula(false); return true;
         case Qt::Key_Up:
             if (!linea) return false;
             MueveA(moveCursor(MoveUp, tecla->modifiers()));
@@ -868,6 +869,47 @@ bool RejillaDatos::FiltraEditor(QObject* editor, QEvent* evento) {
     } catch (const ErrorEjecucion&) {
         return true;
     }
+}
+
+bool RejillaDatos::PulsaBoton(const QKeyEvent* tecla) {
+    const Qt::KeyboardModifiers teclas = tecla->modifiers() & ~Qt::KeypadModifier;
+    const bool pulsa = (tecla->key() == Qt::Key_F4 && teclas == Qt::NoModifier) ||
+                       (tecla->key() == Qt::Key_Down && teclas == Qt::AltModifier);
+    const QModelIndex i = currentIndex();
+    if (!pulsa || !i.isValid() || !e_->columnas[size_t(i.column())].boton) return false;
+    QPointer<RejillaDatos> yo(this);
+    TerminaEdicion(true);
+    if (yo) Lanza(ButtonClick, i.column());
+    return true;
+}
+
+void RejillaDatos::Tabula(bool siguiente) {
+    const QModelIndex destino = moveCursor(siguiente ? MoveNext : MovePrevious, Qt::NoModifier);
+    if (destino.isValid()) {
+        MueveA(destino);
+        return;
+    }
+    QPointer<RejillaDatos> yo(this);
+    TerminaEdicion(true);  // the grid has the keyboard again
+    if (yo && hasFocus()) QAbstractScrollArea::focusNextPrevChild(siguiente);
+}
+
+QModelIndex RejillaDatos::moveCursor(CursorAction accion, Qt::KeyboardModifiers teclas) {
+    if (accion != MoveNext && accion != MovePrevious) return QTableView::moveCursor(accion, teclas);
+    // Without a next cell Qt's own view goes round to the first one, and
+    // Tab never leaves the grid.
+    const QModelIndex actual = currentIndex();
+    if (!actual.isValid()) return {};
+    const int paso = accion == MoveNext ? 1 : -1;
+    for (int fila = actual.row(), col = actual.column() + paso; fila >= 0 && fila < e_->filas; col += paso) {
+        if (col < 0 || col >= ColumnCount()) {
+            fila += paso;
+            col = paso > 0 ? -1 : ColumnCount();
+            continue;
+        }
+        if (!isColumnHidden(col)) return e_->modelo->index(fila, col);
+    }
+    return {};
 }
 
 void RejillaDatos::keyPressEvent(QKeyEvent* evento) {
@@ -896,6 +938,10 @@ void RejillaDatos::TeclaRejilla(QKeyEvent* tecla) {
     int ascii = 0;
     if (!NotificaTecla(tecla, ascii)) {
         if (yo) tecla->accept();
+        return;
+    }
+    if (PulsaBoton(tecla)) {
+        tecla->accept();
         return;
     }
     switch (tecla->key()) {

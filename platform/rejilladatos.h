@@ -62,7 +62,8 @@
 //   nothing. A value not among the picture items goes to the first one.
 //   "-1" (or "1", "True") shows ticked; a toggle stores "-1" or "0".
 // - A click on a cell button moves the cursor to the cell, stores a pending
-//   edit, then raises ButtonClick.
+//   edit, then raises ButtonClick. F4 or Alt+Down on the cell does the same
+//   (after KeyDown).
 // - RowColChange's LastRow is the array row the cursor left (-1 for none),
 //   LastCol the grid column.
 // - Binding an array and Reenlaza raise no move events; a pending edit is
@@ -82,6 +83,11 @@
 //   character, which is what the cell receives. Tab, the arrows and the page
 //   keys move from cell to cell (in a line editor Left and Right move the
 //   caret); only the left mouse button moves the cursor.
+// - Tab and Shift+Tab go through the cells of the columns shown, row after
+//   row, and never round: Tab on the last cell leaves the grid for the next
+//   control of the window, Shift+Tab on the first for the previous one (a
+//   pending edit is stored first). A grid without rows has nothing to edit:
+//   it takes no typing, and Tab and Shift+Tab pass through it.
 // - A failure (ErrorEjecucion) that a handler lets out is dropped at the
 //   grid, which goes on as if the handler had returned: handlers trap and
 //   report their own failures.
@@ -242,6 +248,11 @@ private:
     bool NotificaTecla(const QKeyEvent* tecla, int& keyAscii);
     bool FiltraEditor(QObject* editor, QEvent* evento);
     void TeclaRejilla(QKeyEvent* tecla);
+    // Tab (siguiente) or Shift+Tab from a cell editor: to the next or previous
+    // cell, or out of the grid, the edit stored.
+    void Tabula(bool siguiente);
+    // F4 or Alt+Down on a cell with a button: what a click on it does.
+    bool PulsaBoton(const QKeyEvent* tecla);
     void ClicIzquierdo(QMouseEvent* evento, bool doble);
     void CambioDeFoco(QWidget* antes, QWidget* ahora);
     bool Contiene(const QWidget* w) const;
@@ -251,6 +262,9 @@ private:
     void mousePressEvent(QMouseEvent* evento) override;
     void mouseDoubleClickEvent(QMouseEvent* evento) override;
     void mouseMoveEvent(QMouseEvent* evento) override;
+    // Tab and Shift+Tab: the next or previous cell shown, row after row;
+    // none past the last cell or before the first, where they leave the grid.
+    QModelIndex moveCursor(CursorAction accion, Qt::KeyboardModifiers teclas) override;
     bool edit(const QModelIndex& indice, EditTrigger disparo, QEvent* evento) override;
     void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint pista) override;

@@ -1,8 +1,11 @@
 #include "platform/teclashija.h"
 
+#include "platform/formularios.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 
 namespace {
@@ -21,13 +24,17 @@ namespace {
 // does the bar's event go on as before. If the window's control comes
 // first, it hands its turn on: the same key again reaches the next holder
 // of the letter, and so the bar.
+//
+// The bar's and its menus' own keys pass here too: a letter that several
+// items of a menu share, and the keys that leave the bar or a menu.
 class TeclasHija : public QObject {
 public:
     explicit TeclasHija(QMenuBar* barra) : QObject(barra), barra_(barra) { qApp->installEventFilter(this); }
 
     bool eventFilter(QObject* o, QEvent* e) override {
         // The key sent again, when no shortcut took it, types nothing.
-        if (e->type() == QEvent::KeyPress) return e == repetida_;
+        if (e->type() == QEvent::KeyPress && e == repetida_) return true;
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) return TeclaDeMenus(o, e);
         if (e->type() != QEvent::Shortcut) return false;
         auto* s = static_cast<QShortcutEvent*>(e);
         QWidget* marco = MarcoConFoco();
@@ -89,7 +96,76 @@ private:
         repetida_ = antes;
     }
 
+    bool TeclaDeMenus(QObject* o, QEvent* e) {
+        if (entregando_ || !o->isWidgetType()) return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) return false;  // the keyboard's watch moves it
+        auto* w = static_cast<QWidget*>(o);
+        if (qobject_cast<QMenuBar*>(w)) return EntregaAMenus(w, e);
+        auto* menu = qobject_cast<QMenu*>(w);
+        if (!menu || e->type() != QEvent::KeyPress) return false;
+        if (LetraCompartida(menu, k)) return true;
+        // Escape in a menu of the bar, opened by its letter or a click:
+        // Qt closes the menu and leaves the bar holding the keyboard.
+        if (k->key() == Qt::Key_Escape) return EntregaAMenus(w, e);
+        return false;
+    }
+
+    // A letter that several items of a menu share, one of them switched off:
+    // Qt stops on the first of them even when it is off, so the others can
+    // never be reached by it. The letter goes round the items that are on
+    // instead, and, as for any shared letter, acts on none: Enter does.
+    static bool LetraCompartida(QMenu* menu, const QKeyEvent* k) {
+        if (k->text().size() != 1 || !k->text().at(0).isLetterOrNumber()) return false;
+        if (k->modifiers() & ~(Qt::ShiftModifier | Qt::AltModifier)) return false;
+        const int letra = k->text().at(0).toUpper().unicode();
+        QList<QAction*> todas, encendidas;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator() || !a->isVisible()) continue;
+            const QKeySequence mnemonico = QKeySequence::mnemonic(a->text());
+            if (mnemonico.isEmpty() || (mnemonico[0].toCombined() & 0xffff) != letra) continue;
+            todas << a;
+            if (a->isEnabled()) encendidas << a;
+        }
+        if (todas.size() < 2 || encendidas.size() == todas.size()) return false;
+        if (!encendidas.isEmpty())
+            menu->setActiveAction(encendidas[(encendidas.indexOf(menu->activeAction()) + 1) % encendidas.size()]);
+        return true;
+    }
+
+    // Escape leaves the menu bar, and Qt gives the keyboard back to the
+    // control it came from; but the letter of a disabled menu, pressed in
+    // between, makes the bar forget that control and keep the keyboard with
+    // nothing highlighted, and Escape in one of its menus closes the menu
+    // and leaves the bar holding the keyboard. The bar and its menus take
+    // their keys here; once the bar has nothing highlighted, or its menu
+    // went with Escape, it holds the keyboard no longer.
+    bool EntregaAMenus(QWidget* w, QEvent* e) {
+        const bool escapeEnMenu = qobject_cast<QMenu*>(w) != nullptr;
+        entregando_ = true;
+        QCoreApplication::sendEvent(w, e);
+        entregando_ = false;
+        e->accept();  // delivered whole: the key goes to no other widget
+        auto* barra = qobject_cast<QMenuBar*>(QApplication::focusWidget());
+        if (barra && !QApplication::activePopupWidget() && (escapeEnMenu || !barra->activeAction())) {
+            barra->setActiveAction(nullptr);
+            ventanas::DevuelveTeclado(barra->window());
+            // No control to give it to: a minimised window in front keeps it
+            // on its frame, as Qt leaves it there, so that Ctrl+Tab still
+            // reaches the other windows; with no window in front, nothing.
+            if (QApplication::focusWidget() == barra) {
+                AnfitrionHijas* anfitrion = ventanas::Anfitrion();
+                Formulario* hija = anfitrion ? anfitrion->HijaActiva() : nullptr;
+                QWidget* marco = hija ? hija->Marco() : nullptr;
+                if (marco && marco != hija && marco->isVisible()) marco->setFocus(Qt::OtherFocusReason);
+                else barra->clearFocus();
+            }
+        }
+        return true;
+    }
+
     QMenuBar* barra_;
+    bool entregando_ = false;  // a key of the bar or a menu delivered here
     int apartada_ = 0;       // depth of the runs with the bar's part switched off
     bool alcanzada_ = false;  // the window's own control took the key in that run
     int turnos_ = 0;

@@ -251,7 +251,6 @@ void frmTabla::Form_Load() {
             NumeroIndices = 0;
             NumeroRelaciones = 0;
             TDBGridTabla->MatrizEnlazada(ArrayCampos);
-            TDBGridIndices->MatrizEnlazada(ArrayIndices(0, 0));
             TDBGridRelaciones->MatrizEnlazada(ArrayRelaciones(0, 0));
             // A new table can reference the tables listed from its first design;
             // without the explorer there is no list to offer.
@@ -291,6 +290,8 @@ void frmTabla::HabilitaIndices() {
     for (QWidget* w : std::initializer_list<QWidget*>{lblNombreIndice, fraNombreIndice, lblIndices, fraIndices,
                                                       cmdEliminarIndice})
         w->setEnabled(hay);
+    // Without an index the keys grid has nothing to edit: it shows no rows.
+    if (!hay) TDBGridIndices->MatrizEnlazada(std::make_shared<GridDataArray>());
 }
 
 void frmTabla::HabilitaRelaciones() {

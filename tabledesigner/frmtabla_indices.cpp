@@ -501,10 +501,9 @@ void frmTabla::cmdEliminarIndice_Click() {
                 CargaIndices();
                 txtNombreIndice->setText(QString());
             }
-            if (NumeroIndices > 0)
-                SeleccionaElemento(cboIndices, 0, [this] { cboIndices_Click(); });
-            else
-                TDBGridIndices->MatrizEnlazada(Creada(ArrayIndices(0, 0), kUltimaColumnaClaves));
+            // The first entry's array stays for the next index.
+            if (NumeroIndices > 0) SeleccionaElemento(cboIndices, 0, [this] { cboIndices_Click(); });
+            else Creada(ArrayIndices(0, 0), kUltimaColumnaClaves);
         }
         // The index controls follow whether any index is left.
         HabilitaIndices();

@@ -360,7 +360,8 @@ TEST_F(Comandos, TurningAPageGivesTheKeyboardToThePagesStart) {
 // The keyboard alone: Tab goes round each window and Shift+Tab back;
 // Ctrl+PgDown and Ctrl+PgUp turn the pages that are switched on from any
 // control of the window (the page's start then takes the keyboard as for a
-// click on its tab), and no list takes them for itself.
+// click on its tab), and no list takes them for itself, nor in a window
+// without pages: nothing changes and nothing is sent.
 TEST_F(Comandos, TheKeyboardGoesRoundEachWindowAndTurnsItsPages) {
     auto* f = AbreTienda();
     QApplication::setActiveWindow(m());
@@ -370,7 +371,7 @@ TEST_F(Comandos, TheKeyboardGoesRoundEachWindowAndTurnsItsPages) {
         const char* orden;   // none: the explorer itself
         int pagina;          // the tab clicked first
         const char* control;  // then given the keyboard as a click does
-        const char* teclas;   // T Tab, S Shift+Tab, > Ctrl+PgDown, < Ctrl+PgUp, r Right
+        const char* teclas;   // T Tab, S Shift+Tab, > Ctrl+PgDown, < Ctrl+PgUp, k the keypad's Ctrl+PgDn, r Right
         const char* foco;
         int paginaDespues;
     } casos[] = {
@@ -394,6 +395,13 @@ TEST_F(Comandos, TheKeyboardGoesRoundEachWindowAndTurnsItsPages) {
         {"DUTienda", 1, "mnuDiseño", 0, "lstFunciones", ">", "TDBGridPermisos", 1},
         {"DUTienda", 1, "mnuDiseño", 1, "TDBGridPermisos", "<", "lstFunciones", 0},
         {"BDTienda", -1, "mnuCopiaSeguridad", -1, "optCompleta", "rr", "optRegistro", -1},
+        // From the keypad as well; past the pages a new database switches off.
+        {"BDTienda", -1, "mnuPropiedadesBD", 1, "cboModelo", "k", "TDBGridGrupos", 2},
+        {"B", -1, "mnuNuevaBD", 1, "cboModelo", ">", "TDBGridArchivos", 3},
+        {"B", -1, "mnuNuevaBD", 0, "txtNombreBD", "<", "txtNombreBD", 4},
+        // Without pages the keys do nothing.
+        {"DTTienda", -1, nullptr, -1, "trvBD", "<k", "trvBD", -1},
+        {"DTTienda", 2, "mnuVerRegistros", -1, "cboBD", "<", "cboBD", -1},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.orden ? c.orden : "explorer") + " " + c.control + " " + c.teclas);
@@ -405,15 +413,18 @@ TEST_F(Comandos, TheKeyboardGoesRoundEachWindowAndTurnsItsPages) {
         v->findChild<QWidget*>(QString::fromUtf8(c.control))->setFocus(Qt::MouseFocusReason);
         QList<int> listas;
         for (auto* l : v->findChildren<QComboBox*>()) listas << l->currentIndex();
+        conexion->Enviadas.clear();
         for (const char* t = c.teclas; *t; ++t) {
             const bool tab = *t == 'T' || *t == 'S';
             if (*t == 'r') QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
             else QTest::keyClick(QApplication::focusWidget(),
                                  tab ? (*t == 'T' ? Qt::Key_Tab : Qt::Key_Backtab)
-                                     : (*t == '>' ? Qt::Key_PageDown : Qt::Key_PageUp),
-                                 tab ? (*t == 'S' ? Qt::ShiftModifier : Qt::NoModifier) : Qt::ControlModifier);
+                                     : (*t == '<' ? Qt::Key_PageUp : Qt::Key_PageDown),
+                                 tab ? (*t == 'S' ? Qt::ShiftModifier : Qt::NoModifier)
+                                     : Qt::ControlModifier | (*t == 'k' ? Qt::KeypadModifier : Qt::NoModifier));
             QCoreApplication::processEvents();
         }
+        EXPECT_TRUE(conexion->Enviadas.isEmpty()) << conexion->Enviadas.join(u'\n').toStdString();
         ASSERT_TRUE(QApplication::focusWidget());
         EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromUtf8(c.foco));
         EXPECT_EQ(FormularioDe(QApplication::focusWidget()), v);

@@ -355,7 +355,7 @@ TEST_F(VentanaBD, TheFolderLandsInTheRowWhoseButtonWasPressed) {
     Abre(true, "Nueva");
     Rejilla(false);
     Pon(5, Ubicacion_);
-    g->ButtonClick(Ubicacion_);
+    Tecla(Qt::Key_F4);  // as a click on the cell's button
     EXPECT_TRUE(p->EsperaUbicacion);
     auto* u = frmUbicacion::SiExiste();
     ASSERT_NE(u, nullptr);

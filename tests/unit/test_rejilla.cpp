@@ -191,6 +191,41 @@ TEST_F(Rejilla, AnEditThenAMoveRaiseTheirEventsInOrder) {
     }
 }
 
+// Tab and Shift+Tab go from cell to cell of the columns shown; past the last
+// cell or before the first they leave the grid, an open edit stored.
+TEST_F(Rejilla, TabLeavesTheGridPastItsLastCellAndShiftTabBeforeItsFirst) {
+    auto* antes = new QLineEdit(ventana.get());
+    antes->show();
+    QWidget::setTabOrder(antes, g);
+    const struct {
+        int fila, col;  // array row
+        const char* escrito;
+        bool atras;
+        int oculta;  // a column hidden, or -1
+        QWidget* foco;
+        int filaDespues, colDespues;
+    } casos[] = {
+        {5, 3, "", false, -1, otro, 5, 3},  {5, 3, "x", false, -1, otro, 5, 3},
+        {1, 0, "", true, -1, antes, 1, 0},  {1, 0, "x", true, -1, antes, 1, 0},
+        {2, 0, "", true, -1, g, 1, 3},      {1, 1, "", true, 0, antes, 1, 1},
+        {5, 2, "x", false, 3, otro, 5, 2},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.fila << "," << c.col << (c.atras ? " Shift+Tab" : " Tab"));
+        Llena(5);
+        for (int k = 0; k < 4; ++k) g->Columns(k).Visible(k != c.oculta);
+        Pon(c.fila, c.col);
+        g->setFocus();
+        Escribe(c.escrito);
+        Tecla(c.atras ? Qt::Key_Backtab : Qt::Key_Tab, {}, nullptr, c.atras ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(QApplication::focusWidget(), c.foco);
+        EXPECT_FALSE(g->EnEdicion());
+        EXPECT_EQ(FilaCursor(), c.filaDespues);
+        EXPECT_EQ(g->ColumnaActual(), c.colDespues);
+        if (*c.escrito) EXPECT_EQ(matriz->LeeCelda(c.fila, c.col), QString::fromUtf8(c.escrito));
+    }
+}
+
 TEST_F(Rejilla, CancelledEventsKeepTheOldValueOrTheCursor) {
     struct Caso {
         const char* nombre;
@@ -441,6 +476,16 @@ TEST_F(Rejilla, ButtonClickComesFromTheCellButtonAndMouseDownComesFirst) {
     Clic(QPoint(celda.right() - 3, celda.center().y()));
     EXPECT_EQ(ev.join(u'|'), QStringLiteral("MouseDown 1|BeforeColUpdate 3 3,3 z|AfterColUpdate 3|AfterColEdit 3|"
                                              "ButtonClick 3"));
+    // F4 and Alt+Down on the cell are its button's click; elsewhere they are not.
+    Escribe("y");
+    ev.clear();
+    Tecla(Qt::Key_Down, {}, nullptr, Qt::AltModifier);
+    Tecla(Qt::Key_F4);
+    EXPECT_EQ(ev.join(u'|'), QStringLiteral("KeyDown 40|BeforeColUpdate 3 z y|AfterColUpdate 3|AfterColEdit 3|"
+                                             "ButtonClick 3|KeyDown 115|ButtonClick 3"));
+    Pon(3, 2);
+    Tecla(Qt::Key_F4);
+    EXPECT_EQ(ev.join(u'|'), QStringLiteral("KeyDown 115"));
     // The right button is reported and moves nothing.
     ev.clear();
     Clic(Centro(5, 1), Qt::RightButton);

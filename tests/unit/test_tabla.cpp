@@ -74,8 +74,11 @@ TEST_F(Diseñador, ANewTableStartsEmptyAndTwoDesignersKeepApart) {
     EXPECT_EQ(Limites(d->ArrayIndices(0, 0)), QStringLiteral("0..200x0..2"));
     EXPECT_EQ(Limites(d->ArrayRelaciones(0, 0)), QStringLiteral("0..200x0..4"));
     EXPECT_EQ(d->TDBGridTabla->MatrizEnlazada(), d->ArrayCampos);
-    EXPECT_EQ(d->TDBGridIndices->MatrizEnlazada(), d->ArrayIndices(0, 0));
     EXPECT_EQ(d->TDBGridRelaciones->MatrizEnlazada(), d->ArrayRelaciones(0, 0));
+    // No index: the keys grid has no rows, nothing to edit, and takes no typing.
+    QTest::keyClick(d->TDBGridIndices, Qt::Key_X);
+    EXPECT_FALSE(d->TDBGridIndices->EnEdicion());
+    EXPECT_EQ(d->TDBGridIndices->FilaActual(), -1);
     EXPECT_EQ(d->NumeroIndices, 0);
     EXPECT_EQ(d->NumeroRelaciones, 0);
     EXPECT_TRUE(d->txtNombreTabla->isEnabled());

@@ -369,7 +369,7 @@ TEST_F(EditorIndices, DeletingAnIndexClosesTheGap) {
     EXPECT_EQ(d->cboIndices->count(), 0);
     EXPECT_EQ(Entrada(d, 0), (QStringList{"", "", "", "", "", ""}));
     ASSERT_NE(d->ArrayIndices.Lee(0, 0), nullptr);
-    EXPECT_EQ(d->TDBGridIndices->MatrizEnlazada(), d->ArrayIndices(0, 0));
+    EXPECT_EQ(d->TDBGridIndices->FilaActual(), -1);  // nothing to edit
     EXPECT_EQ(Columna(d->ArrayIndices(0, 0), 1, 1), QStringList{""});
     EXPECT_EQ(Estado({d->lblNombreIndice, d->fraNombreIndice, d->lblIndices, d->fraIndices, d->cmdEliminarIndice}),
               (QStringList{"lblNombreIndice-", "fraNombreIndice-", "lblIndices-", "fraIndices-", "cmdEliminarIndice-"}));

@@ -122,15 +122,21 @@ TEST_F(VentanaLogin, TheRowsDatabaseTicksItsRoles) {
     p->lstFunciones->EstableceSelected(1, true);
     EXPECT_EQ(conexion->Enviadas, (QStringList{"use Tienda", " EXEC sp_droprolemember   'db_owner','juan'", "use Tienda",
                                                " EXEC sp_addrolemember  'db_owner','juan'"}));
-    // Shift+Tab from the first cell goes round to the empty last row: no
-    // database, so no roles to tick, and nothing is read for it.
-    Fila(0);
+    // The empty last row, reached by the keyboard: no database, so no roles
+    // to tick, and nothing is read for it. Tab past its last cell goes on to
+    // the role list, Shift+Tab before the first cell back to the password.
+    Fila(1);
     g->setFocus();
     conexion->Enviadas.clear();
-    QTest::keyClick(g, Qt::Key_Backtab, Qt::ShiftModifier);
+    for (Qt::Key k : {Qt::Key_Down, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab}) QTest::keyClick(QApplication::focusWidget(), k);
     ASSERT_EQ(g->PrimeraFila() + g->FilaActual(), 2);
     EXPECT_EQ(p->lstFunciones->ListCount(), 0);
     EXPECT_TRUE(conexion->Enviadas.isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), p->lstFunciones);
+    Fila(0);
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), p->txtConfClave);
 }
 
 TEST_F(VentanaLogin, AccessIsGrantedAndRevokedAndARefusalPutsTheCellBack) {
