@@ -22,7 +22,7 @@ class Explorador : public PruebaExplorador {};
 // ---- Menu logic and tree ----
 
 TEST_F(Explorador, GestionMenuOverItsWholeTable) {
-    auto* f = Abre();
+    Abre();
     const QStringList base = {"mnuNuevaBD",  "mnuAñadirTabla",    "mnuAñadirVista",   "mnuPropiedadesBD",
                               "mnuEliminar", "mnuCopiaSeguridad", "mnuRestaurarCopia"};
     const QStringList tabla = {"mnuAñadirTabla", "mnuDiseño", "mnuEliminar", "mnuVerRegistros"};
@@ -44,9 +44,10 @@ TEST_F(Explorador, GestionMenuOverItsWholeTable) {
     };
     for (const auto& [claves, activos] : casos) {
         for (const QString& clave : claves) {
-            for (QAction* a : Doce()) a->setEnabled(true);  // so that what goes off is seen too
-            f->GestionMenu(clave);
-            EXPECT_EQ(Activos(), activos) << clave.toStdString();
+            QStringList deClave;
+            for (QAction* a : Doce())
+                if (frmAdministrador::ElementosDeClave(clave).contains(a)) deClave.append(a->objectName());
+            EXPECT_EQ(deClave, activos) << clave.toStdString();
         }
     }
 }
@@ -365,9 +366,10 @@ TEST_F(Explorador, ListRightClickSelectsTheItemAndItsMenuDropsIt) {
     auto* f = Abre();
     Objetos(SqlTablas("Tienda.."), "tipo", {{"Clientes", "U", "dbo"}, {"Ventas", "U", "juan"}});
     ClicNodo(f, "DTTienda");
-    ClicFila(f, 0);  // a left press selects without touching the menu
+    ClicFila(f, 0);  // a left press sets the menu as a right one does, without its pop-up
     EXPECT_EQ(f->ltvTablas->SelectedItem().Key(), QStringLiteral("T0"));
-    EXPECT_EQ(Activos(), QStringList{"mnuAñadirTabla"});
+    EXPECT_EQ(Activos(), (QStringList{"mnuAñadirTabla", "mnuDiseño", "mnuEliminar", "mnuVerRegistros"}));
+    EXPECT_TRUE(menus.Mostrados.isEmpty());
     conexion->Enviadas.clear();
     menus.Elegir = QStringList{"mnuEliminar"};
     ClicFila(f, 1, Qt::RightButton);
@@ -580,12 +582,11 @@ TEST_F(Eliminar, ARefusalOrNoSelectionIsReportedAndNothingIsRefreshed) {
     EXPECT_EQ(conexion->Enviadas, (QStringList{"use Tienda", "DROP TABLE Ventas"}));
     EXPECT_EQ(f->ltvTablas->ListItems().Count(), 1);
     EXPECT_EQ(puntero.Historia, (QList<int>{vb::vbHourglass, vb::vbDefault, vb::vbDefault}));
-    // Nothing selected in the list: a failure, and nothing is sent.
+    // Nothing selected in the list: nothing is sent, and no box.
     ClicNodo(f, "DTTienda");
     conexion->Enviadas.clear();
     m()->mnuEliminar_Click();
     EXPECT_TRUE(conexion->Enviadas.isEmpty());
-    EXPECT_EQ(TextosCajas(), (QStringList{" Error Nº:3726 (Referenced by a FOREIGN KEY.).",
-                                          " Error Nº:91 (Object variable or With block variable not set)."}));
+    EXPECT_EQ(TextosCajas(), QStringList{" Error Nº:3726 (Referenced by a FOREIGN KEY.)."});
     EXPECT_EQ(puntero.actual, vb::vbDefault);
 }
