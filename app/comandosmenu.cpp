@@ -33,6 +33,11 @@ frmAdministrador* Explorador() {
     return explorador;
 }
 
+// Whether the command applies now to what the explorer shows; when it does
+// not (nothing shown for it: the explorer minimised, its object deselected
+// or hidden by a collapse), the command does nothing.
+bool Aplica(QAction* orden) { return Explorador()->Aplica(orden); }
+
 // The node selected in the explorer's tree; an empty handle when none is
 // (any use of it then fails).
 Nodo NodoSeleccionado() { return Explorador()->trvBD->SelectedItem(); }
@@ -84,6 +89,7 @@ void mdiPrincipal::mnuNuevaBD_Click() {
 
 void mdiPrincipal::mnuPropiedadesBD_Click() {
     Atrapa("mnuPropiedadesBD_Click", [&] {
+        if (!Aplica(mnuPropiedadesBD)) return;
         BDNueva = false;
         NombreNodo = BaseDatosDelNodo(NodoSeleccionado());
         frmPropiedadesBD::Instancia()->Show();
@@ -92,6 +98,7 @@ void mdiPrincipal::mnuPropiedadesBD_Click() {
 
 void mdiPrincipal::mnuCopiaSeguridad_Click() {
     Atrapa("mnuCopiaSeguridad_Click", [&] {
+        if (!Aplica(mnuCopiaSeguridad)) return;
         NombreNodo = BaseDatosDelNodo(NodoSeleccionado());
         frmCopiaSeguridad::Instancia()->Show();
     });
@@ -99,6 +106,7 @@ void mdiPrincipal::mnuCopiaSeguridad_Click() {
 
 void mdiPrincipal::mnuRestaurarCopia_Click() {
     Atrapa("mnuRestaurarCopia_Click", [&] {
+        if (!Aplica(mnuRestaurarCopia)) return;
         NombreNodo = BaseDatosDelNodo(NodoSeleccionado());
         frmRestaurarCopia::Instancia()->Show();
     });
@@ -108,6 +116,7 @@ void mdiPrincipal::mnuRestaurarCopia_Click() {
 
 void mdiPrincipal::mnuAñadirTabla_Click() {
     Atrapa("mnuAñadirTabla_Click", [&] {
+        if (!Aplica(mnuAñadirTabla)) return;
         TablaNueva = true;
         NombreNodo = BaseDelNodo();
         CapturaGruposFicheros_SQL();
@@ -123,6 +132,7 @@ void mdiPrincipal::mnuAñadirTabla_Click() {
 
 void mdiPrincipal::mnuAñadirVista_Click() {
     Atrapa("mnuAñadirVista_Click", [&] {
+        if (!Aplica(mnuAñadirVista)) return;
         // Also offered on a database node: that node is the database.
         NombreNodo = BaseDelNodo();
         MuestraFormulario(frmVista::Instancia());
@@ -131,6 +141,7 @@ void mdiPrincipal::mnuAñadirVista_Click() {
 
 void mdiPrincipal::mnuAñadirProcedimiento_Click() {
     Atrapa("mnuAñadirProcedimiento_Click", [&] {
+        if (!Aplica(mnuAñadirProcedimiento)) return;
         NombreNodo = BaseDatosDelPadre(NodoSeleccionado());
         MuestraFormulario(frmProcedimiento::Instancia());
     });
@@ -138,6 +149,7 @@ void mdiPrincipal::mnuAñadirProcedimiento_Click() {
 
 void mdiPrincipal::mnuAñadirInicioSesion_Click() {
     Atrapa("mnuAñadirInicioSesion_Click", [&] {
+        if (!Aplica(mnuAñadirInicioSesion)) return;
         NombreObjeto = QString();
         NombreNodo = BaseDatosDelPadre(NodoSeleccionado());
         MuestraFormulario(frmInicioSesion::ParaObjeto());
@@ -146,6 +158,7 @@ void mdiPrincipal::mnuAñadirInicioSesion_Click() {
 
 void mdiPrincipal::mnuAñadirUsuario_Click() {
     Atrapa("mnuAñadirUsuario_Click", [&] {
+        if (!Aplica(mnuAñadirUsuario)) return;
         NombreObjeto = QString();
         NombreNodo = BaseDatosDelPadre(NodoSeleccionado());
         MuestraFormulario(frmUsuario::ParaObjeto());
@@ -156,8 +169,8 @@ void mdiPrincipal::mnuAñadirUsuario_Click() {
 
 void mdiPrincipal::mnuDiseño_Click() {
     Atrapa("mnuDiseño_Click", [&] {
+        if (!Aplica(mnuDiseño)) return;
         const ElementoLista elemento = Explorador()->ltvTablas->SelectedItem();
-        if (elemento.EsNada()) return;  // the list was read again: its object is gone
         NombreNodo = BaseDatosDelPadre(NodoSeleccionado());
         const QString clave = elemento.Key();
         const QChar letra = clave.isEmpty() ? QChar() : clave.at(0);

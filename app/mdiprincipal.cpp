@@ -117,10 +117,6 @@ mdiPrincipal::mdiPrincipal() {
         if (!s) return;
         auto* f = qobject_cast<Formulario*>(s->widget());
         if (f) f->ActivadaPorAnfitrion();
-        // Delete drops what the explorer shows: with another window in front
-        // the user cannot see it. The explorer switches it again when it
-        // comes back.
-        if (!qobject_cast<frmAdministrador*>(f)) mnuEliminar->setEnabled(false);
     });
 
     ventanas::EstableceAnfitrion(this);
@@ -260,9 +256,10 @@ void mdiPrincipal::mnuAbrir_Click() {
 
 void mdiPrincipal::mnuVerRegistros_Click() {
     const bool hecho = Atrapa("mnuVerRegistros_Click", [&] {
-        auto* explorador = frmAdministrador::Instancia();
+        // Only a row the explorer shows now: none, nothing happens.
+        auto* explorador = frmAdministrador::SiExiste();
+        if (!explorador || !explorador->Aplica(mnuVerRegistros)) return;
         const ElementoLista elemento = explorador->ltvTablas->SelectedItem();
-        if (elemento.EsNada()) return;  // the list was read again: its object is gone
         PunteroRaton(vb::vbHourglass);
         NombreNodo = BaseDatosDelPadre(explorador->trvBD->SelectedItem());
         auto* analizador = frmAnalizadorConsultas::Instancia();

@@ -1,6 +1,7 @@
 #include "explorer/eliminaobjeto.h"
 
 #include "common/funciones.h"
+#include "common/menusprincipales.h"
 #include "common/texto.h"
 #include "explorer/consolasql.h"
 #include "explorer/frmadministrador.h"
@@ -72,12 +73,15 @@ void EliminaInicioSesion(const QString& login) {
 }  // namespace
 
 void EliminaObjetoSeleccionado() {
+    frmAdministrador* explorador = frmAdministrador::SiExiste();
+    // Only what the explorer shows, in front: anything else is never dropped.
+    if (explorador && !explorador->Aplica(MenusPrincipales::Principales()->mnuEliminar)) return;
     PunteroRaton(vb::vbHourglass);
     const bool bien = Atrapa("mnuEliminar_Click", [&] {
-        frmAdministrador* explorador = frmAdministrador::SiExiste();
         if (!explorador) FallaNumero(errnum::ObjetoNoEstablecido);
         const Nodo nodo = explorador->trvBD->SelectedItem();
-        if (nodo.Key().left(2) == QLatin1String("BD")) {
+        const QString mostrada = explorador->ClaveMostrada();
+        if (mostrada.left(2) == QLatin1String("BD")) {
             NombreNodo = BaseDatosDelNodo(nodo);
             // A database in use by this very connection cannot be dropped.
             Ejecuta(QStringLiteral("USE master"));
@@ -86,8 +90,7 @@ void EliminaObjetoSeleccionado() {
             explorador->Show();  // shown, activated and brought to the front
         } else {
             const ElementoLista elemento = explorador->ltvTablas->SelectedItem();
-            const QString clave = elemento.Key();
-            const QChar letra = clave.isEmpty() ? QChar() : clave.at(0);
+            const QChar letra = mostrada.at(0);
             if (letra == u'T') {
                 NombreNodo = BaseDatosDelPadre(nodo);
                 Ejecuta(QStringLiteral("use ") + NombreSQL(NombreNodo));

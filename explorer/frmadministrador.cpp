@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QSplitter>
@@ -147,13 +148,26 @@ frmAdministrador::frmAdministrador() : FormularioUnico(QStringLiteral("frmAdmini
     connect(trvBD, &ArbolNodos::Click, this, &frmAdministrador::trvBD_Click);
     connect(trvBD, &ArbolNodos::MouseDown, this, &frmAdministrador::trvBD_MouseDown);
     connect(ltvTablas, &ListaElementos::MouseDown, this, &frmAdministrador::ltvTablas_MouseDown);
+    // The menu follows what is shown, however it changes: a node selected
+    // or none, an item selected or deselected (either button, Ctrl+click,
+    // the arrows, Home, End), the list read again.
+    connect(trvBD, &QTreeWidget::itemSelectionChanged, this, &frmAdministrador::GestionMenu);
+    connect(ltvTablas->selectionModel(), &QItemSelectionModel::selectionChanged, this, &frmAdministrador::GestionMenu);
+    connect(ltvTablas->model(), &QAbstractItemModel::modelReset, this, &frmAdministrador::GestionMenu);
+}
+
+frmAdministrador::~frmAdministrador() {
+    // Its controls go after it: what they signal on the way reaches it no more.
+    trvBD->disconnect(this);
+    ltvTablas->selectionModel()->disconnect(this);
+    ltvTablas->model()->disconnect(this);
 }
 
 // ---- The window ----
 
-namespace {
-// The items of the database menu that fit a node's or a list item's key.
-QList<QAction*> ElementosDeClave(MenusPrincipales* m, const QString& Clave) {
+QList<QAction*> frmAdministrador::ElementosDeClave(const QString& Clave) {
+    MenusPrincipales* m = MenusPrincipales::SiExisten();
+    if (!m) return {};
     auto empieza = [&Clave](const char* codigo) { return Clave.startsWith(QLatin1String(codigo)); };
     if (Clave == QLatin1String("B")) return {m->mnuNuevaBD};
     if (empieza("B"))
@@ -171,7 +185,6 @@ QList<QAction*> ElementosDeClave(MenusPrincipales* m, const QString& Clave) {
     if (empieza("U")) return {m->mnuAñadirUsuario, m->mnuDiseño, m->mnuEliminar};
     return {};
 }
-}  // namespace
 
 void frmAdministrador::Form_Load() {
     Atrapa("Form_Load", [&] {
@@ -193,48 +206,56 @@ void frmAdministrador::Form_Activate() {
         MenusPrincipales::Habilita(m->mnuBaseDatos, true);
         MenusPrincipales::Habilita(m->mnuConsulta, false);
         // With no node selected (after a rebuild) the list is emptied.
-        // Either way the menu goes back to the node.
         ListaNodo(trvBD->SelectedItem());
     });
     activando_ = false;
 }
 
 bool frmAdministrador::event(QEvent* e) {
-    // Shown in the main window, the explorer watches its frame: minimised,
-    // it shows nothing that Delete could drop.
+    // Shown in the main window, the explorer watches its frame (minimised,
+    // it shows nothing) and which window is in front.
     if (e->type() == QEvent::ParentChange)
-        if (auto* marco = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            connect(marco, &QMdiSubWindow::windowStateChanged, this, &frmAdministrador::Marco_CambiaEstado,
+        if (auto* marco = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+            connect(marco, &QMdiSubWindow::windowStateChanged, this, &frmAdministrador::GestionMenu,
                     Qt::UniqueConnection);
+            if (QMdiArea* area = marco->mdiArea())
+                connect(area, &QMdiArea::subWindowActivated, this, &frmAdministrador::GestionMenu,
+                        Qt::UniqueConnection);
+        }
     return FormularioUnico::event(e);
 }
 
-void frmAdministrador::Marco_CambiaEstado(Qt::WindowStates Antes, Qt::WindowStates Ahora) {
-    // Minimised, the explorer shows nothing; restored, Delete follows its
-    // node again (the list keeps what it showed).
-    if (Ahora.testFlag(Qt::WindowMinimized) != Antes.testFlag(Qt::WindowMinimized)) PonEliminar();
+QString frmAdministrador::ClaveMostrada() const {
+    if (Minimizado()) return QString();
+    const ElementoLista elemento = ltvTablas->SelectedItem();
+    if (!elemento.EsNada()) return elemento.Key();
+    const Nodo nodo = trvBD->SelectedItem();
+    if (nodo.EsNada()) return QString();
+    for (Nodo padre = nodo.Parent(); !padre.EsNada(); padre = padre.Parent())
+        if (!padre.Expanded()) return QString();
+    return nodo.Key();
 }
 
-void frmAdministrador::PonEliminar() {
-    Atrapa("PonEliminar", [&] {
-        MenusPrincipales* m = MenusPrincipales::Principales();
-        // Delete drops what the explorer shows: only with the explorer in
-        // front and not minimised.
-        AnfitrionHijas* anfitrion = ventanas::Anfitrion();
-        const Nodo nodo = trvBD->SelectedItem();
-        m->mnuEliminar->setEnabled(anfitrion && anfitrion->HijaActiva() == this && !Minimizado() &&
-                                   !nodo.EsNada() && ElementosDeClave(m, nodo.Key()).contains(m->mnuEliminar));
+bool frmAdministrador::Aplica(QAction* Orden) const {
+    if (!Cargado() || !ElementosDeClave(ClaveMostrada()).contains(Orden)) return false;
+    // Delete drops what the user sees: not from behind another window.
+    AnfitrionHijas* anfitrion = ventanas::Anfitrion();
+    MenusPrincipales* m = MenusPrincipales::SiExisten();
+    return Orden != m->mnuEliminar || (anfitrion && anfitrion->HijaActiva() == this);
+}
+
+void frmAdministrador::GestionMenu() {
+    Atrapa("GestionMenu", [&] {
+        MenusPrincipales* m = MenusPrincipales::SiExisten();
+        if (!m || !Cargado()) return;
+        for (QAction* a : {m->mnuNuevaBD, m->mnuAñadirTabla, m->mnuAñadirVista, m->mnuAñadirProcedimiento,
+                           m->mnuPropiedadesBD, m->mnuDiseño, m->mnuEliminar, m->mnuCopiaSeguridad,
+                           m->mnuRestaurarCopia, m->mnuAñadirInicioSesion, m->mnuVerRegistros, m->mnuAñadirUsuario})
+            a->setEnabled(Aplica(a));
     });
 }
 
-void frmAdministrador::VaciaLista() {
-    ltvTablas->ListItems().Clear();
-    // No list item is selected any more: the menu is the tree node's, as a
-    // click on that node sets it.
-    const Nodo nodo = trvBD->SelectedItem();
-    GestionMenu(nodo.EsNada() ? QString() : nodo.Key());
-    PonEliminar();
-}
+void frmAdministrador::VaciaLista() { ltvTablas->ListItems().Clear(); }
 
 void frmAdministrador::Form_Unload(int& Cancel) {
     Q_UNUSED(Cancel);
@@ -275,10 +296,8 @@ void frmAdministrador::ListaNodo(const Nodo& nodo) {
 void frmAdministrador::trvBD_Click() {
     PunteroRaton(vb::vbHourglass);
     const bool bien = Atrapa("trvBD_Click", [&] {
-        const Nodo nodo = trvBD->SelectedItem();
-        const QString clave = nodo.Key();
-        ListaNodo(nodo);
-        GestionMenu(clave);
+        ListaNodo(trvBD->SelectedItem());
+        GestionMenu();
         PunteroRaton(vb::vbDefault);
     });
     if (!bien) PunteroRaton(vb::vbDefault);
@@ -293,7 +312,8 @@ void frmAdministrador::trvBD_MouseDown(int Button, int Shift, int x, int y) {
         // command of the menu never acts on another node's objects.
         nodo.Selected(true);
         if (Button == vb::vbRightButton) {
-            GestionMenu(trvBD->SelectedItem().Key());
+            // The menu is the node's, not that of an item its list still shows selected.
+            ltvTablas->clearSelection();
             MenuEmergente(MenusPrincipales::Principales()->mnuBaseDatos, trvBD->viewport()->mapToGlobal(QPoint(x, y)));
         }
     });
@@ -306,21 +326,9 @@ void frmAdministrador::ltvTablas_MouseDown(int Button, int Shift, int x, int y) 
         if (elemento.EsNada()) return;
         elemento.Selected(true);
         if (Button == vb::vbRightButton) {
-            GestionMenu(ltvTablas->SelectedItem().Key());
             MenuEmergente(MenusPrincipales::Principales()->mnuBaseDatos,
                           ltvTablas->viewport()->mapToGlobal(QPoint(x, y)));
         }
-    });
-}
-
-void frmAdministrador::GestionMenu(const QString& Clave) {
-    Atrapa("GestionMenu", [&] {
-        MenusPrincipales* m = MenusPrincipales::Principales();
-        for (QAction* a : {m->mnuNuevaBD, m->mnuAñadirTabla, m->mnuAñadirVista, m->mnuAñadirProcedimiento,
-                           m->mnuPropiedadesBD, m->mnuDiseño, m->mnuEliminar, m->mnuCopiaSeguridad,
-                           m->mnuRestaurarCopia, m->mnuAñadirInicioSesion, m->mnuVerRegistros, m->mnuAñadirUsuario})
-            a->setEnabled(false);
-        for (QAction* a : ElementosDeClave(m, Clave)) a->setEnabled(true);
     });
 }
 

@@ -18,6 +18,7 @@
 
 class ArbolNodos;
 class ListaElementos;
+class QAction;
 class Nodo;
 class QLabel;
 class QSplitter;
@@ -26,6 +27,7 @@ class frmAdministrador : public FormularioUnico<frmAdministrador> {
     Q_OBJECT
 public:
     frmAdministrador();
+    ~frmAdministrador() override;
 
     ArbolNodos* trvBD;
     ListaElementos* ltvTablas;
@@ -40,11 +42,23 @@ public:
     void MuestraProcedimientos(const QString& BaseDatos);
     void MuestraVistas();
     void MuestraUsuarios(const QString& BaseDatos);
-    // Switches the database menu's items for a node or list item key.
-    void GestionMenu(const QString& Clave);
-    // Empties the list; with its selection gone, the database menu is set
-    // for the tree's node (none: every item off), Delete only while the
-    // explorer is in front and not minimised.
+    // The items of the database menu for a node's or a list item's key.
+    static QList<QAction*> ElementosDeClave(const QString& Clave);
+    // What the explorer shows for its database menu to act on: the key of
+    // its list's selected item, else of its tree's selected node while no
+    // collapse hides it; none while the explorer is minimised.
+    QString ClaveMostrada() const;
+    // Whether a command of the database menu applies now to what the
+    // explorer shows: the item of ClaveMostrada, Delete only while the
+    // explorer is in front. The menu's items are set from this, and each
+    // command that acts on the explorer's selection asks it when it runs.
+    bool Aplica(QAction* Orden) const;
+    // Sets the whole database menu from what the explorer shows. It runs on
+    // every change of that (the tree's node, the list's selection however
+    // made, the frame minimised or restored, another window coming in front
+    // or going); nothing else sets these items.
+    void GestionMenu();
+    // Empties the list (its selection goes with it).
     void VaciaLista();
     void PonIdioma();
 
@@ -66,10 +80,6 @@ private:
     // Fills the list for a folder node (setting PrefijoBD first), or empties
     // it for any other node or for none.
     void ListaNodo(const Nodo& nodo);
-    // Switches Delete for the selected node, on only while the explorer is
-    // in front and not minimised.
-    void PonEliminar();
-    void Marco_CambiaEstado(Qt::WindowStates Antes, Qt::WindowStates Ahora);
     // The common body of the tables, procedures and views lists.
     void ListaObjetos(QChar letra, const QString& sql, const QString& palabraEs, const QString& palabraEn,
                       bool vistas);

@@ -122,6 +122,18 @@ ArbolNodos::ArbolNodos(QWidget* padre) : QTreeWidget(padre) {
     setUniformRowHeights(true);
     setRootIsDecorated(true);
     connect(this, &QTreeWidget::itemSelectionChanged, this, &ArbolNodos::SeleccionCambiada);
+    connect(this, &QTreeWidget::itemCollapsed, this, &ArbolNodos::RamaCerrada);
+}
+
+void ArbolNodos::RamaCerrada(QTreeWidgetItem* rama) {
+    const auto sel = selectedItems();
+    if (sel.isEmpty()) return;
+    for (QTreeWidgetItem* p = sel.first()->parent(); p; p = p->parent())
+        if (p == rama) {
+            setCurrentItem(rama);
+            rama->setSelected(true);
+            return;
+        }
 }
 
 void ArbolNodos::SeleccionCambiada() {
@@ -183,6 +195,16 @@ void ArbolNodos::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) QTreeWidget::mouseReleaseEvent(e);
     else e->accept();
     if (yo && clic) emit Click();
+}
+
+void ArbolNodos::keyPressEvent(QKeyEvent* e) {
+    if (!TeclaDeMenu(e->key(), e->modifiers())) return QTreeWidget::keyPressEvent(e);
+    e->accept();
+    const auto sel = selectedItems();
+    if (sel.isEmpty()) return;
+    scrollToItem(sel.first());
+    const QPoint p = visualItemRect(sel.first()).center();
+    emit MouseDown(vb::vbRightButton, 0, p.x(), p.y());
 }
 
 void ArbolNodos::mouseDoubleClickEvent(QMouseEvent* e) {

@@ -14,7 +14,10 @@
 //   when the left button is released over a node that was already the
 //   selected one: what follows the selection can rely on one event.
 // Once a node is selected the user cannot leave the tree without one (a
-// Ctrl+click on the selected node keeps it selected).
+// Ctrl+click on the selected node keeps it selected), nor see none: a
+// collapse that hides the selected node selects the collapsed node. The
+// Menu key and Shift+F10 raise MouseDown with the right button on the
+// selected node, as a right click on it does.
 
 #include <QHash>
 #include <QPointer>
@@ -104,11 +107,13 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& indice,
                                                          const QEvent* evento = nullptr) const override;
 
 private:
     void SeleccionCambiada();
+    void RamaCerrada(QTreeWidgetItem* rama);
 
     friend class Nodo;
     friend class NodosArbol;

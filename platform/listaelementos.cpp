@@ -289,6 +289,16 @@ void ListaElementos::mousePressEvent(QMouseEvent* e) {
     else e->accept();
 }
 
+void ListaElementos::keyPressEvent(QKeyEvent* e) {
+    if (!TeclaDeMenu(e->key(), e->modifiers())) return QTreeView::keyPressEvent(e);
+    e->accept();
+    const QModelIndex i = currentIndex();
+    if (!i.isValid() || modelo_->Rellenando()) return;
+    scrollTo(i);
+    const QPoint p = visualRect(modelo_->index(i.row(), 0)).center();
+    emit MouseDown(vb::vbRightButton, 0, p.x(), p.y());
+}
+
 void ListaElementos::mouseDoubleClickEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) mousePressEvent(e);
     else QTreeView::mouseDoubleClickEvent(e);

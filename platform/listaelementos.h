@@ -14,7 +14,9 @@
 // The list raises MouseDown(Button, Shift, x, y) when a mouse button is
 // pressed over it, before the list handles the press itself; x and y are in
 // the list's viewport. Only the left button goes on to the list's own
-// handling; the other buttons are left to the handler.
+// handling; the other buttons are left to the handler. The Menu key and
+// Shift+F10 raise it with the right button on the row that has the
+// keyboard, as a right click on that row does.
 
 #include <QPointer>
 #include <QTreeView>
@@ -125,6 +127,7 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     friend class ElementoLista;

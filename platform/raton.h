@@ -22,6 +22,14 @@ inline int BotonRaton(Qt::MouseButton b) {
     }
 }
 
+// The Menu key, or Shift+F10: on a control with a pop-up menu, the right
+// button pressed on its selected item.
+inline bool TeclaDeMenu(int tecla, Qt::KeyboardModifiers teclas) {
+    teclas &= ~Qt::KeypadModifier;
+    return (tecla == Qt::Key_Menu && teclas == Qt::NoModifier) ||
+           (tecla == Qt::Key_F10 && teclas == Qt::ShiftModifier);
+}
+
 inline int TeclasRaton(Qt::KeyboardModifiers m) {
     int r = 0;
     if (m & Qt::ShiftModifier) r |= vb::vbShiftMask;

@@ -148,7 +148,7 @@ private:
         e->accept();  // delivered whole: the key goes to no other widget
         auto* barra = qobject_cast<QMenuBar*>(QApplication::focusWidget());
         if (barra && !QApplication::activePopupWidget() && (escapeEnMenu || !barra->activeAction())) {
-            barra->setActiveAction(nullptr);
+            SueltaBarra(barra);
             ventanas::DevuelveTeclado(barra->window());
             // No control to give it to: a minimised window in front keeps it
             // on its frame, as Qt leaves it there, so that Ctrl+Tab still
@@ -162,6 +162,18 @@ private:
             }
         }
         return true;
+    }
+
+    // The bar lets go of its title and of the keyboard as its own Escape
+    // does. setActiveAction(nullptr) would leave it as if a menu were open:
+    // the pointer crossing a title would open that menu, and the click on
+    // the title would close it again.
+    void SueltaBarra(QMenuBar* barra) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        const bool antes = entregando_;
+        entregando_ = true;
+        QCoreApplication::sendEvent(barra, &escape);
+        entregando_ = antes;
     }
 
     QMenuBar* barra_;

@@ -116,6 +116,7 @@ TEST_F(ExploradorExtremo, TheAnalyzerRunsEachBatchInTheDatabaseItsListShows) {
     ASSERT_NE(a, nullptr);
     f->trvBD->Nodes().Item("BDTienda").Expanded(true);
     QTreeWidgetItem* tablas = f->trvBD->Nodes().Item("DTTienda").Elemento();
+    f->Activa();  // as a click in it does: Delete drops only from the explorer in front
     Raton(f->trvBD, f->trvBD->visualItemRect(tablas).center(), Qt::LeftButton);
     menus.Elegir = QStringList{"mnuEliminar"};
     Raton(f->ltvTablas, f->ltvTablas->visualRect(f->ltvTablas->model()->index(0, 0)).center(), Qt::RightButton);

@@ -25,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -200,7 +201,7 @@ TEST_F(Comandos, EachCommandSetsTheContextAndOpensItsWindow) {
             EXPECT_EQ(Activos(), delNodo) << caso;
             // Minimised by its title-bar button it shows nothing; restored, its node again.
             f->Marco()->showMinimized();
-            EXPECT_FALSE(m()->mnuEliminar->isEnabled()) << caso;
+            EXPECT_TRUE(Activos().isEmpty()) << caso;
             f->Restaura();
             EXPECT_EQ(Activos(), delNodo) << caso;
         }
@@ -438,7 +439,9 @@ TEST_F(Comandos, TheKeyboardGoesRoundEachWindowAndTurnsItsPages) {
 }
 
 // A letter that items of the menu share goes round those that are on, even
-// when the first of them is off, and acts on none of them: Enter does.
+// when the first of them is off, and acts on none of them: Enter does. A
+// menu left with Escape leaves nothing behind: after a click in the tree, one
+// click on the menu's title opens it.
 TEST_F(Comandos, AMenuLetterReachesTheItemsThatAreOn) {
     auto* f = AbreTienda();
     QApplication::setActiveWindow(m());
@@ -446,7 +449,7 @@ TEST_F(Comandos, AMenuLetterReachesTheItemsThatAreOn) {
         int idioma;
         const char* nodo;
         int fila;             // right-clicked in the list, else the node
-        const char* letras;   // typed in the menu its Alt key opened; \r Enter
+        const char* letras;   // typed in the menu its Alt key opened; \r Enter, \x1b Escape
         const char* elegida;  // the item highlighted before Enter
         const char* abierta;
     } casos[] = {
@@ -454,9 +457,12 @@ TEST_F(Comandos, AMenuLetterReachesTheItemsThatAreOn) {
         {1, "BDTienda", -1, "pp\r", "mnuPropiedadesBD", "frmPropiedadesBD|Tienda|existente"},
         {1, "BDTienda", -1, "d", "mnuEliminar", "frmAdministrador"},
         {0, "DTTienda", 2, "v\r", "mnuVerRegistros", "frmAnalizadorConsultas"},
+        {1, "BDTienda", -1, "\x1b", "", "frmAdministrador"},
+        {0, "DTTienda", 0, "\x1b", "", "frmAdministrador"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.nodo) + " " + c.letras);
+        QApplication::setActiveWindow(m());  // as it is again after a menu the mouse opened
         Idioma = c.idioma;
         m()->PonIdioma();
         ClicNodo(f, QString::fromUtf8(c.nodo), c.fila < 0 ? Qt::RightButton : Qt::LeftButton);
@@ -467,8 +473,13 @@ TEST_F(Comandos, AMenuLetterReachesTheItemsThatAreOn) {
         for (const char* l = c.letras; *l; ++l) {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             ASSERT_TRUE(menu);
-            if (*l == '\r') elegida = menu->activeAction()->objectName();
-            QTest::keyClick(menu, *l == '\r' ? Qt::Key_Return : Qt::Key(QChar(*l).toUpper().unicode()));
+            if (*l == '\r') {
+                ASSERT_TRUE(menu->activeAction());
+                elegida = menu->activeAction()->objectName();
+            }
+            QTest::keyClick(menu, *l == '\r'     ? Qt::Key_Return
+                                  : *l == '\x1b' ? Qt::Key_Escape
+                                                 : Qt::Key(QChar(*l).toUpper().unicode()));
         }
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
             if (menu->activeAction()) elegida = menu->activeAction()->objectName();
@@ -477,6 +488,18 @@ TEST_F(Comandos, AMenuLetterReachesTheItemsThatAreOn) {
         EXPECT_EQ(elegida, QString::fromUtf8(c.elegida));
         EXPECT_TRUE(Abierta().startsWith(QString::fromUtf8(c.abierta))) << Abierta().toStdString();
         if (!QString::fromUtf8(c.letras).contains(u'\r')) EXPECT_TRUE(conexion->Enviadas.isEmpty());
+        if (QString::fromUtf8(c.letras).contains(u'\x1b')) {
+            ClicNodo(f, QString::fromUtf8(c.nodo));
+            QMenuBar* barra = m()->menuBar();
+            const QPoint titulo = barra->actionGeometry(m()->mnuBaseDatos->menuAction()).center();
+            // The pointer comes to the title, then clicks.
+            QMouseEvent llega(QEvent::MouseMove, titulo, barra->mapToGlobal(titulo), Qt::NoButton, Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(barra, &llega);
+            QTest::mouseClick(barra, Qt::LeftButton, Qt::NoModifier, titulo);
+            EXPECT_EQ(QApplication::activePopupWidget(), m()->mnuBaseDatos);
+            if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+        }
         CierraEditores();
     }
     EXPECT_TRUE(mensajes.Cajas().isEmpty()) << TextosCajas().join(u'\n').toStdString();
@@ -484,17 +507,53 @@ TEST_F(Comandos, AMenuLetterReachesTheItemsThatAreOn) {
 
 TEST_F(Comandos, ACommandWithoutItsObjectOpensNothing) {
     auto* f = AbreTienda();
-    ClicNodo(f, "DTTienda");  // the list holds tables, none selected
-    NombreNodo = QStringLiteral("previa");
-    conexion->Enviadas.clear();
-    for (QAction* a : {m()->mnuDiseño, m()->mnuVerRegistros}) {
-        a->setEnabled(true);
-        a->trigger();
+    QApplication::setActiveWindow(m());
+    auto ramaDeBases = [f] {  // the button that opens and closes the databases folder
+        QTreeWidgetItem* e = f->trvBD->Nodes().Item("B").Elemento();
+        const QRect r = f->trvBD->visualItemRect(e);
+        Raton(f->trvBD, QPoint(r.left() - f->trvBD->indentation() / 2, r.center().y()), Qt::LeftButton);
+    };
+    auto vacio = [f] { return QPoint(5, f->ltvTablas->viewport()->height() - 2); };
+    const struct {
+        const char* como;
+        std::function<void()> antes;  // after a click on the node
+        const char* nodo;
+        QStringList activos;
+    } casos[] = {
+        {"nothing selected", [] {}, "DTTienda", {"mnuAñadirTabla"}},
+        {"Ctrl+click on the row", [&] { ClicFila(f, 0, Qt::RightButton); Raton(f->ltvTablas, f->ltvTablas->visualRect(
+              f->ltvTablas->model()->index(0, 0)).center(), Qt::LeftButton, Qt::ControlModifier); },
+         "DTTienda", {"mnuAñadirTabla"}},
+        {"click on the empty part", [&] { ClicFila(f, 0); Clic(f->ltvTablas->viewport(), vacio()); }, "DTTienda",
+         {"mnuAñadirTabla"}},
+        {"its folder collapsed", ramaDeBases, "BDTienda", {"mnuNuevaBD"}},
+        {"minimised", [&] { ClicFila(f, 0); f->Marco()->showMinimized(); }, "DTTienda", {}},
+        {"minimised on a database", [f] { f->Marco()->showMinimized(); }, "BDTienda", {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.como);
+        f->Restaura();
+        f->trvBD->expandAll();
+        ClicNodo(f, QString::fromUtf8(c.nodo));
+        c.antes();
+        EXPECT_EQ(Activos(), c.activos);
+        NombreNodo = QStringLiteral("previa");
+        conexion->Enviadas.clear();
+        const auto abiertas = ventanas::Cargadas();
+        for (QAction* a : Doce()) {
+            // New Database acts on nothing the explorer shows.
+            if (a == m()->mnuNuevaBD || c.activos.contains(a->objectName())) continue;
+            a->setEnabled(true);
+            a->trigger();
+            a->setEnabled(false);
+        }
+        EXPECT_EQ(NombreNodo, QStringLiteral("previa"));
+        EXPECT_TRUE(conexion->Enviadas.isEmpty()) << conexion->Enviadas.join(u'\n').toStdString();
+        EXPECT_EQ(ventanas::Cargadas(), abiertas);
+        EXPECT_TRUE(TextosCajas().isEmpty()) << TextosCajas().join(u'\n').toStdString();
+        CierraEditores();
+        mensajes.Cajas().clear();
     }
-    EXPECT_EQ(NombreNodo, QStringLiteral("previa"));
-    EXPECT_TRUE(conexion->Enviadas.isEmpty());
-    EXPECT_EQ(m()->HijaActiva(), f);
-    EXPECT_TRUE(TextosCajas().isEmpty());
     // The explorer closed: the commands have nowhere to read from.
     f->Unload();
     mensajes.Cajas().clear();

@@ -209,15 +209,16 @@ TEST_F(VerRegistros, AnOldTextNeverRuns) {
     conexion->Responde(SqlProcedimientos("Tienda.."), QStringList{"tabla", "tipo", "usuario", "fecha"},
                        {{QStringLiteral("Alta"), QStringLiteral("P"), QStringLiteral("dbo"), kFecha}});
     conexion->Falla(QStringLiteral("select * from Ventas"), 229, QStringLiteral("SELECT permission denied."));
-    // A procedure has no rows to show (the analyzer's list moves to the
-    // database first); a table's are refused by the server.
+    // A procedure has no rows to show: the command does not apply to it. A
+    // table's are refused by the server (the analyzer's list moves to the
+    // database first).
     const struct {
         const char* carpeta;
         QStringList enviadas;
         QStringList cajas;
     } casos[] = {
-        {"DPTienda", {"Use Tienda", "Use Tienda"}, {}},
-        {"DTTienda", {"Use Tienda", "select * from Ventas"}, {" Error Nº:229 (SELECT permission denied.)."}},
+        {"DPTienda", {}, {}},
+        {"DTTienda", {"Use Tienda", "Use Tienda", "select * from Ventas"}, {" Error Nº:229 (SELECT permission denied.)."}},
     };
     for (const auto& caso : casos) {
         MuestraFormulario(frmAnalizadorConsultas::Instancia());

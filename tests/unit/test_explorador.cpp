@@ -22,7 +22,7 @@ class Explorador : public PruebaExplorador {};
 // ---- Menu logic and tree ----
 
 TEST_F(Explorador, GestionMenuOverItsWholeTable) {
-    auto* f = Abre();
+    Abre();
     const QStringList base = {"mnuNuevaBD",  "mnuAñadirTabla",    "mnuAñadirVista",   "mnuPropiedadesBD",
                               "mnuEliminar", "mnuCopiaSeguridad", "mnuRestaurarCopia"};
     const QStringList tabla = {"mnuAñadirTabla", "mnuDiseño", "mnuEliminar", "mnuVerRegistros"};
@@ -44,9 +44,10 @@ TEST_F(Explorador, GestionMenuOverItsWholeTable) {
     };
     for (const auto& [claves, activos] : casos) {
         for (const QString& clave : claves) {
-            for (QAction* a : Doce()) a->setEnabled(true);  // so that what goes off is seen too
-            f->GestionMenu(clave);
-            EXPECT_EQ(Activos(), activos) << clave.toStdString();
+            QStringList deClave;
+            for (QAction* a : Doce())
+                if (frmAdministrador::ElementosDeClave(clave).contains(a)) deClave.append(a->objectName());
+            EXPECT_EQ(deClave, activos) << clave.toStdString();
         }
     }
 }
@@ -145,15 +146,50 @@ TEST_F(Explorador, FolderClickSetsThePrefixAndListsTheFolder) {
     EXPECT_TRUE(mensajes.Cajas().isEmpty());
 }
 
+// The keyboard selects as a click does, and the Menu key and Shift+F10 open
+// the pop-up over the selected node or row as a right click does.
 TEST_F(Explorador, ArrowKeysListTheNodeTheyMoveTo) {
     auto* f = Abre();
-    ClicNodo(f, "DTTienda");
-    conexion->Enviadas.clear();
-    QKeyEvent abajo(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-    QApplication::sendEvent(f->trvBD, &abajo);
-    EXPECT_EQ(f->trvBD->SelectedItem().Key(), QStringLiteral("DVTienda"));
-    EXPECT_EQ(conexion->Enviadas, QStringList{SqlVistas("Tienda..")});
-    EXPECT_EQ(Activos(), QStringList{"mnuAñadirVista"});
+    Objetos(SqlTablas("Tienda.."), "tipo", {{"Clientes", "U", "dbo"}, {"Pedidos", "U", "dbo"}, {"Ventas", "U", "dbo"}});
+    const QStringList deTabla = {"mnuAñadirTabla", "mnuDiseño", "mnuEliminar", "mnuVerRegistros"};
+    const struct {
+        bool lista;  // the keys typed in the list, else in the tree
+        QList<QPair<Qt::Key, Qt::KeyboardModifiers>> teclas;
+        const char* seleccion;
+        QStringList activos;
+        bool menu;  // the pop-up shown at the selected item
+    } casos[] = {
+        {false, {{Qt::Key_Down, Qt::NoModifier}}, "DVTienda", {"mnuAñadirVista"}, false},
+        {true, {{Qt::Key_Down, Qt::NoModifier}}, "T0", deTabla, false},
+        {true, {{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_End, Qt::NoModifier}}, "T2", deTabla, false},
+        {true, {{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_End, Qt::NoModifier}, {Qt::Key_Home, Qt::NoModifier}}, "T0",
+         deTabla, false},
+        {true, {{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Menu, Qt::NoModifier}},
+         "T1", deTabla, true},
+        {true, {{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_End, Qt::NoModifier}, {Qt::Key_F10, Qt::ShiftModifier}},
+         "T2", deTabla, true},
+        {false, {{Qt::Key_Menu, Qt::NoModifier}}, "DTTienda", {"mnuAñadirTabla"}, true},
+        {false, {{Qt::Key_Up, Qt::NoModifier}, {Qt::Key_F10, Qt::ShiftModifier}}, "BDTienda",
+         {"mnuNuevaBD", "mnuAñadirTabla", "mnuAñadirVista", "mnuPropiedadesBD", "mnuEliminar", "mnuCopiaSeguridad",
+          "mnuRestaurarCopia"}, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.seleccion);
+        ClicNodo(f, "DTTienda");
+        menus.Mostrados.clear();
+        QAbstractItemView* v = c.lista ? static_cast<QAbstractItemView*>(f->ltvTablas) : f->trvBD;
+        for (const auto& [tecla, mas] : c.teclas) QTest::keyClick(v, tecla, mas);
+        EXPECT_EQ(c.lista ? f->ltvTablas->SelectedItem().Key() : f->trvBD->SelectedItem().Key(),
+                  QString::fromUtf8(c.seleccion));
+        EXPECT_EQ(Activos(), c.activos);
+        ASSERT_EQ(menus.Mostrados.size(), c.menu ? 1 : 0);
+        if (!c.menu) continue;
+        EXPECT_EQ(menus.Mostrados[0].activos.size(), c.activos.size());
+        const QRect fila = c.lista ? f->ltvTablas->visualRect(f->ltvTablas->currentIndex())
+                                   : f->trvBD->visualItemRect(f->trvBD->currentItem());
+        EXPECT_TRUE(fila.contains(v->viewport()->mapFromGlobal(menus.Mostrados[0].posicion)));
+    }
+    EXPECT_TRUE(mensajes.Cajas().isEmpty());
 }
 
 // ---- Lists ----
@@ -365,9 +401,10 @@ TEST_F(Explorador, ListRightClickSelectsTheItemAndItsMenuDropsIt) {
     auto* f = Abre();
     Objetos(SqlTablas("Tienda.."), "tipo", {{"Clientes", "U", "dbo"}, {"Ventas", "U", "juan"}});
     ClicNodo(f, "DTTienda");
-    ClicFila(f, 0);  // a left press selects without touching the menu
+    ClicFila(f, 0);  // a left press sets the menu as a right one does, without its pop-up
     EXPECT_EQ(f->ltvTablas->SelectedItem().Key(), QStringLiteral("T0"));
-    EXPECT_EQ(Activos(), QStringList{"mnuAñadirTabla"});
+    EXPECT_EQ(Activos(), (QStringList{"mnuAñadirTabla", "mnuDiseño", "mnuEliminar", "mnuVerRegistros"}));
+    EXPECT_TRUE(menus.Mostrados.isEmpty());
     conexion->Enviadas.clear();
     menus.Elegir = QStringList{"mnuEliminar"};
     ClicFila(f, 1, Qt::RightButton);
@@ -580,12 +617,11 @@ TEST_F(Eliminar, ARefusalOrNoSelectionIsReportedAndNothingIsRefreshed) {
     EXPECT_EQ(conexion->Enviadas, (QStringList{"use Tienda", "DROP TABLE Ventas"}));
     EXPECT_EQ(f->ltvTablas->ListItems().Count(), 1);
     EXPECT_EQ(puntero.Historia, (QList<int>{vb::vbHourglass, vb::vbDefault, vb::vbDefault}));
-    // Nothing selected in the list: a failure, and nothing is sent.
+    // Nothing selected in the list: nothing is sent, and no box.
     ClicNodo(f, "DTTienda");
     conexion->Enviadas.clear();
     m()->mnuEliminar_Click();
     EXPECT_TRUE(conexion->Enviadas.isEmpty());
-    EXPECT_EQ(TextosCajas(), (QStringList{" Error Nº:3726 (Referenced by a FOREIGN KEY.).",
-                                          " Error Nº:91 (Object variable or With block variable not set)."}));
+    EXPECT_EQ(TextosCajas(), QStringList{" Error Nº:3726 (Referenced by a FOREIGN KEY.)."});
     EXPECT_EQ(puntero.actual, vb::vbDefault);
 }
