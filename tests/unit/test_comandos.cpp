@@ -370,7 +370,7 @@ TEST_F(Comandos, TheKeyboardGoesRoundEachWindowAndTurnsItsPages) {
         const char* orden;   // none: the explorer itself
         int pagina;          // the tab clicked first
         const char* control;  // then given the keyboard as a click does
-        const char* teclas;   // T Tab, S Shift+Tab, > Ctrl+PgDown, < Ctrl+PgUp, r Right
+        const char* teclas;   // T Tab, S Shift+Tab, > Ctrl+PgDown, < Ctrl+PgUp, r Right, - Alt+-
         const char* foco;
         int paginaDespues;
     } casos[] = {
@@ -394,6 +394,7 @@ TEST_F(Comandos, TheKeyboardGoesRoundEachWindowAndTurnsItsPages) {
         {"DUTienda", 1, "mnuDiseño", 0, "lstFunciones", ">", "TDBGridPermisos", 1},
         {"DUTienda", 1, "mnuDiseño", 1, "TDBGridPermisos", "<", "lstFunciones", 0},
         {"BDTienda", -1, "mnuCopiaSeguridad", -1, "optCompleta", "rr", "optRegistro", -1},
+        {"BDTienda", -1, "mnuPropiedadesBD", 0, "txtNombreBD", "-", "txtNombreBD", 0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.orden ? c.orden : "explorer") + " " + c.control + " " + c.teclas);
@@ -407,7 +408,8 @@ TEST_F(Comandos, TheKeyboardGoesRoundEachWindowAndTurnsItsPages) {
         for (auto* l : v->findChildren<QComboBox*>()) listas << l->currentIndex();
         for (const char* t = c.teclas; *t; ++t) {
             const bool tab = *t == 'T' || *t == 'S';
-            if (*t == 'r') QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+            if (*t == 'r' || *t == '-') QTest::keyClick(QApplication::focusWidget(), *t == 'r' ? Qt::Key_Right : Qt::Key_Minus,
+                                                         *t == 'r' ? Qt::NoModifier : Qt::AltModifier);
             else QTest::keyClick(QApplication::focusWidget(),
                                  tab ? (*t == 'T' ? Qt::Key_Tab : Qt::Key_Backtab)
                                      : (*t == '>' ? Qt::Key_PageDown : Qt::Key_PageUp),
@@ -421,6 +423,10 @@ TEST_F(Comandos, TheKeyboardGoesRoundEachWindowAndTurnsItsPages) {
         QList<int> despues;
         for (auto* l : v->findChildren<QComboBox*>()) despues << l->currentIndex();
         EXPECT_EQ(despues, listas);
+        // Alt+- opens the child window's own menu (restore, move, size, minimise, maximise, close).
+        QWidget* menu = QApplication::activePopupWidget();
+        EXPECT_EQ(menu, std::strchr(c.teclas, '-') ? qobject_cast<QMdiSubWindow*>(v->Marco())->systemMenu() : nullptr);
+        if (menu) menu->close();
         if (c.orden) CierraEditores();
     }
     EXPECT_TRUE(mensajes.Cajas().isEmpty()) << TextosCajas().join(u'\n').toStdString();
