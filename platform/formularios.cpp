@@ -1,6 +1,7 @@
 #include "platform/formularios.h"
 
 #include "platform/controlpestanas.h"
+#include "platform/valorcaja.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -443,6 +444,9 @@ bool Formulario::Minimizado() const { return Marco()->isMinimized(); }
 void Formulario::Restaura() { Marco()->showNormal(); }
 
 bool Formulario::PreguntaDescarga() {
+    // Whoever closes the window, the box that has its keyboard takes its
+    // value first: the close reads what the window shows.
+    if (!TomaValorDeCaja(this)) return false;
     int cancel = 0;
     Form_QueryUnload(cancel);
     if (cancel == 0) Form_Unload(cancel);

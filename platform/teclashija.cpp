@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 
 namespace {
@@ -32,6 +34,7 @@ public:
     explicit TeclasHija(QMenuBar* barra) : QObject(barra), barra_(barra) { qApp->installEventFilter(this); }
 
     bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && MenuDeHija(o, static_cast<QKeyEvent*>(e))) return true;
         // The key sent again, when no shortcut took it, types nothing.
         if (e->type() == QEvent::KeyPress && e == repetida_) return true;
         if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) return TeclaDeMenus(o, e);
@@ -54,6 +57,20 @@ public:
 
 private:
     static constexpr int kTurnos = 8;
+
+    // Alt+- (hyphen) opens the own menu of the child window in front
+    // (restore, move, size, minimise, maximise, close), minimised or not, as
+    // in any multiple-document window; it types nothing.
+    bool MenuDeHija(QObject* o, const QKeyEvent* k) const {
+        if (k->key() != Qt::Key_Minus || (k->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return false;
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->window() != barra_->window() || QApplication::activePopupWidget()) return false;
+        auto* area = barra_->window()->findChild<QMdiArea*>();
+        QMdiSubWindow* marco = area ? area->activeSubWindow() : nullptr;
+        if (!marco || !marco->systemMenu()) return false;
+        marco->showSystemMenu();
+        return true;
+    }
 
     // The frame of the child window that has the keyboard, in the bar's window.
     QWidget* MarcoConFoco() const {

@@ -1,7 +1,7 @@
 #pragma once
 // In the active child window, the Alt keys of its own controls win over those
 // of the main window's menu bar; the bar's keys act where no control of that
-// window claims the letter.
+// window claims the letter. Alt+- opens the child window's own menu.
 
 class QMenuBar;
 

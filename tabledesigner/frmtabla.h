@@ -276,9 +276,6 @@ public:
     // Commits the cell being edited and asks about an index without keys.
     void TDBGridIndices_LostFocus();
     void cmdEliminarIndice_Click();
-    // Runs Validate when the focus leaves the box for another control of
-    // the window; Cancel = true gives the focus back to the box.
-    static void ConectaValidate(QLineEdit* Caja, std::function<void(bool& Cancel)> Validate);
     // Selects item k of a list and runs its click handler even when k was
     // already selected.
     static void SeleccionaElemento(QComboBox* Lista, int k, const std::function<void()>& Click);
@@ -287,12 +284,6 @@ public:
     // Opens the drop-down of a grid cell whose list a button click has just
     // built.
     static void AbreLista(RejillaDatos* Rejilla, int ColIndex);
-    // Gives the focus back to a control that refused to be left (a refused
-    // Validate, a No to a grid's question), when it is in sight. Meanwhile the control the focus
-    // had reached does not count as left: no Validate and no grid LostFocus
-    // runs for it, so that two controls never hand a question back and forth.
-    static void DevuelveFoco(QWidget* Control);
-    static inline bool DevolviendoFoco = false;
     // Shared by the two editors: the message for an entry that is not in a
     // column's list (an emptied cell is no such entry), and the cell being
     // edited stored by moving away and back (false for a grid without rows).

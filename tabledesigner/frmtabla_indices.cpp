@@ -16,6 +16,7 @@
 #include "common/texto.h"
 #include "explorer/consolasql.h"
 #include "platform/rejilladatos.h"
+#include "platform/valorcaja.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,13 +45,6 @@ constexpr int kColumnaClave = 1;
 // A question whose default answer is No (the second button).
 constexpr int kNoPorDefecto = 256;
 
-// The designer window a control belongs to.
-const Formulario* VentanaDe(const QWidget* w) {
-    for (; w; w = w->parentWidget())
-        if (auto* f = qobject_cast<const Formulario*>(w)) return f;
-    return nullptr;
-}
-
 // A fill factor is a whole number written in digits, nothing else.
 bool SoloDigitos(const QString& texto) {
     if (texto.isEmpty()) return false;
@@ -62,28 +56,6 @@ bool SoloDigitos(const QString& texto) {
 }  // namespace
 
 // ---- Helpers of both editors ----
-
-void frmTabla::ConectaValidate(QLineEdit* Caja, std::function<void(bool& Cancel)> Validate) {
-    QObject::connect(qApp, &QApplication::focusChanged, Caja,
-                     [Caja, Validate = std::move(Validate)](QWidget* antes, QWidget* ahora) {
-                         // Only a move to another control of the same window: not
-                         // to a message box, a pop-up or another window.
-                         if (DevolviendoFoco || antes != Caja || !ahora || VentanaDe(ahora) != VentanaDe(Caja))
-                             return;
-                         bool Cancel = false;
-                         Validate(Cancel);
-                         if (Cancel && Caja->isEnabled()) DevuelveFoco(Caja);
-                     });
-}
-
-void frmTabla::DevuelveFoco(QWidget* Control) {
-    // A control out of sight (on another page) is not given the focus.
-    if (!Control->isVisible()) return;
-    const bool antes = DevolviendoFoco;
-    DevolviendoFoco = true;
-    DaTeclado(Control);
-    DevolviendoFoco = antes;
-}
 
 void frmTabla::SeleccionaElemento(QComboBox* Lista, int k, const std::function<void()>& Click) {
     if (Lista->currentIndex() == k) Click();
@@ -135,7 +107,7 @@ void frmTabla::ConectaIndices() {
     };
     TDBGridIndices->ValueItemError = [this](int ColIndex) { TDBGridIndices_ValueItemError(ColIndex); };
     TDBGridIndices->LostFocus = [this] {
-        if (!DevolviendoFoco) TDBGridIndices_LostFocus();
+        if (!DevolviendoFoco()) TDBGridIndices_LostFocus();
     };
     connect(cmdEliminarIndice, &QPushButton::clicked, this, [this] { cmdEliminarIndice_Click(); });
 }
@@ -306,7 +278,11 @@ void frmTabla::txtNombreIndice_KeyPress(short& KeyAscii) {
     Atrapa("txtNombreIndice_KeyPress", [&] {
         if (KeyAscii != 13) return;
         bool Cancel = false;
+        const int antes = NumeroIndices;
         txtNombreIndice_Validate(Cancel);
+        // Enter on a new index's name goes on to its key columns; Tab goes
+        // through its options first, as for any index.
+        if (NumeroIndices > antes) DaTeclado(TDBGridIndices);
     });
 }
 
@@ -349,7 +325,6 @@ void frmTabla::txtNombreIndice_Validate(bool& Cancel) {
         lblIndices->setEnabled(true);
         fraIndices->setEnabled(true);
         cmdEliminarIndice->setEnabled(true);
-        DaTeclado(TDBGridIndices);
         Modificado = true;
     });
 }

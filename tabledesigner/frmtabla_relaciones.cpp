@@ -13,6 +13,7 @@
 #include "common/texto.h"
 #include "explorer/consolasql.h"
 #include "platform/rejilladatos.h"
+#include "platform/valorcaja.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -66,7 +67,7 @@ void frmTabla::ConectaRelaciones() {
     };
     TDBGridRelaciones->ValueItemError = [this](int ColIndex) { TDBGridRelaciones_ValueItemError(ColIndex); };
     TDBGridRelaciones->LostFocus = [this] {
-        if (!DevolviendoFoco) TDBGridRelaciones_LostFocus();
+        if (!DevolviendoFoco()) TDBGridRelaciones_LostFocus();
     };
     TDBGridRelaciones->RowColChange = [this](int LastRow, int LastCol) {
         TDBGridRelaciones_RowColChange(LastRow, LastCol);

@@ -372,7 +372,7 @@ TEST_F(Comandos, TheKeyboardGoesRoundEachWindowAndTurnsItsPages) {
         const char* orden;   // none: the explorer itself
         int pagina;          // the tab clicked first
         const char* control;  // then given the keyboard as a click does
-        const char* teclas;   // T Tab, S Shift+Tab, > Ctrl+PgDown, < Ctrl+PgUp, k the keypad's Ctrl+PgDn, r Right
+        const char* teclas;   // T Tab, S Shift+Tab, > Ctrl+PgDown, < Ctrl+PgUp, k the keypad's Ctrl+PgDn, r Right, - Alt+-
         const char* foco;
         int paginaDespues;
     } casos[] = {
@@ -403,6 +403,7 @@ TEST_F(Comandos, TheKeyboardGoesRoundEachWindowAndTurnsItsPages) {
         // Without pages the keys do nothing.
         {"DTTienda", -1, nullptr, -1, "trvBD", "<k", "trvBD", -1},
         {"DTTienda", 2, "mnuVerRegistros", -1, "cboBD", "<", "cboBD", -1},
+        {"BDTienda", -1, "mnuPropiedadesBD", 0, "txtNombreBD", "-", "txtNombreBD", 0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.orden ? c.orden : "explorer") + " " + c.control + " " + c.teclas);
@@ -417,7 +418,8 @@ TEST_F(Comandos, TheKeyboardGoesRoundEachWindowAndTurnsItsPages) {
         conexion->Enviadas.clear();
         for (const char* t = c.teclas; *t; ++t) {
             const bool tab = *t == 'T' || *t == 'S';
-            if (*t == 'r') QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+            if (*t == 'r' || *t == '-') QTest::keyClick(QApplication::focusWidget(), *t == 'r' ? Qt::Key_Right : Qt::Key_Minus,
+                                                         *t == 'r' ? Qt::NoModifier : Qt::AltModifier);
             else QTest::keyClick(QApplication::focusWidget(),
                                  tab ? (*t == 'T' ? Qt::Key_Tab : Qt::Key_Backtab)
                                      : (*t == '<' ? Qt::Key_PageUp : Qt::Key_PageDown),
@@ -433,6 +435,10 @@ TEST_F(Comandos, TheKeyboardGoesRoundEachWindowAndTurnsItsPages) {
         QList<int> despues;
         for (auto* l : v->findChildren<QComboBox*>()) despues << l->currentIndex();
         EXPECT_EQ(despues, listas);
+        // Alt+- opens the child window's own menu (restore, move, size, minimise, maximise, close).
+        QWidget* menu = QApplication::activePopupWidget();
+        EXPECT_EQ(menu, std::strchr(c.teclas, '-') ? qobject_cast<QMdiSubWindow*>(v->Marco())->systemMenu() : nullptr);
+        if (menu) menu->close();
         if (c.orden) CierraEditores();
     }
     EXPECT_TRUE(mensajes.Cajas().isEmpty()) << TextosCajas().join(u'\n').toStdString();

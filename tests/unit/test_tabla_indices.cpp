@@ -152,9 +152,9 @@ TEST_F(EditorIndices, NamesLeavingTheBoxAreCheckedAndARefusedOneKeepsTheFocus) {
     d->cmdNuevoIndice->click();
     ASSERT_EQ(QApplication::focusWidget(), d->txtNombreIndice);
     d->txtNombreIndice->setText(QStringLiteral("IX_alta"));
-    d->txtFillFactor->setFocus();  // leaving the box makes the index
+    QTest::keyClick(d->txtNombreIndice, Qt::Key_Tab);  // leaving the box makes the index
     EXPECT_EQ(Elementos(d->cboIndices), QStringList{"IX_alta"});
-    EXPECT_EQ(QApplication::focusWidget(), d->TDBGridIndices);
+    EXPECT_EQ(QApplication::focusWidget(), d->optClavePrimaria);  // its options, in their order
     // Back to the index without leaving its key grid with a name in the box.
     d->cmdNuevoIndice->click();
     d->cboIndices->setCurrentIndex(0);
@@ -173,6 +173,38 @@ TEST_F(EditorIndices, NamesLeavingTheBoxAreCheckedAndARefusedOneKeepsTheFocus) {
     EXPECT_EQ(d->TablaIndices.Lee(0, 0, FactorRelleno), QStringLiteral("90"));
     EXPECT_EQ(QApplication::focusWidget(), d->cboIndices);
     EXPECT_EQ(TextosCajas().size(), 1);
+}
+
+// The fill factor saved is the one the box shows, however the box was left
+// after 60 was typed over 75: by the page keys, a click on a tab or on a
+// button, or not at all before Ctrl+W closes the window.
+TEST_F(EditorIndices, TheFillFactorSavedIsTheOneShown) {
+    for (const auto& [idioma, teclas] : {std::pair{1, "><"}, {0, "><"}, {1, ""}, {0, ""}, {1, "t"}, {1, "c"}}) {
+        SCOPED_TRACE(std::to_string(idioma) + teclas);
+        Idioma = qint16(idioma);
+        frmTabla* d = Nueva({"c1"});
+        d->txtNombreTabla->setText(QStringLiteral("T9"));
+        for (const auto& [columna, valor] : {std::pair{TipoDato, "8"}, {Longitud, "4"}, {ValorNulo, "0"}})
+            d->ArrayCampos->GrabaCelda(0, columna, QString::fromLatin1(valor));
+        NuevoIndice(d, QStringLiteral("PK9"), {"c1"});
+        d->txtFillFactor->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(d->txtFillFactor, QStringLiteral("75"));
+        QTest::keyClick(d->txtFillFactor, Qt::Key_Tab);
+        d->txtFillFactor->setFocus(Qt::MouseFocusReason);
+        d->txtFillFactor->selectAll();
+        QTest::keyClicks(d->txtFillFactor, QStringLiteral("60"));
+        QTabBar* pestañas = d->SSTabIndicesRelaciones->tabBar();
+        for (const char* t = teclas; *t; ++t) {
+            if (*t == 't' || *t == 'c') Clic(*t == 't' ? static_cast<QWidget*>(pestañas) : d->cmdNuevoIndice, *t == 't' ? pestañas->tabRect(0).center() : QPoint(5, 5));
+            else QTest::keyClick(QApplication::focusWidget(), *t == '>' ? Qt::Key_PageDown : Qt::Key_PageUp, Qt::ControlModifier);
+        }
+        mensajes.Respuestas = {vb::vbYes};
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+        EXPECT_EQ(conexion->Enviadas.filter(QStringLiteral("INDEX PK9")),
+                  QStringList{"CREATE  INDEX PK9  ON Tienda..T9  (c1)\r WITH FILLFACTOR = 60"});
+        EXPECT_FALSE(d->Cargado());
+        mensajes.Cajas().clear();
+    }
 }
 
 TEST_F(EditorIndices, APrimaryKeyIsUniqueAndFlagsDoNotMarkTheDesign) {
