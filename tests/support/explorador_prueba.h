@@ -48,6 +48,13 @@ inline QString SqlBasesDelLogin(const QString& literal) {
     return "Select name from master.dbo.sysdatabases where sid = suser_sid('" + literal + "')";
 }
 
+// A database's filegroups, as the designer's openers read them.
+inline QString ConsultaGrupos(const QString& prefijo) {
+    return "select  g.groupname,g.status,  g.groupid, 'filecount' =         (select count(*) from " + prefijo +
+           "sysfiles f             Where f.groupid = g.groupid                 and (f.status & 0x40 <> 0x40))"
+           "     from " + prefijo + "sysfilegroups g order by groupid";
+}
+
 inline const QDateTime kFecha(QDate(2003, 5, 14), QTime(10, 30, 0));
 
 class PruebaExplorador : public PruebaTolvek {
@@ -78,6 +85,22 @@ protected:
         conexion->Enviadas.clear();
         puntero.Historia.clear();
         return frmAdministrador::SiExiste();
+    }
+    // The explorer on master and Tienda, with Tienda's folders answered:
+    // tables Clientes (T0), sysobjects (T1, a system table) and Pedidos (T2);
+    // the view Resumen; the procedure Alta; the users dbo and juanito (login
+    // juan); the logins sa and juan; and Tienda's filegroups.
+    frmAdministrador* AbreTienda() {
+        auto* f = Abre();
+        Objetos(SqlTablas("Tienda.."), "tipo",
+                {{"Clientes", "U", "dbo"}, {"sysobjects", "S", "dbo"}, {"Pedidos", "U", "dbo"}});
+        Objetos(SqlVistas("Tienda.."), "categoria", {{"Resumen", "0", "dbo"}});
+        Objetos(SqlProcedimientos("Tienda.."), "tipo", {{"Alta", "P", "dbo"}});
+        conexion->Responde(SqlUsuarios("Tienda"), QStringList{"nombre", "login"}, {{"dbo", "sa"}, {"juanito", "juan"}});
+        RespondeLogins({"sa", "juan"});
+        conexion->Responde(ConsultaGrupos("Tienda.."), {"groupname", "status", "groupid", "filecount"},
+                           {{QStringLiteral("PRIMARY"), 16, 1, 1}});
+        return f;
     }
     // Object rows: name, type or category, owner (the date is kFecha).
     void Objetos(const QString& sql, const char* marca, const QList<QStringList>& filas) {

@@ -32,12 +32,6 @@
 
 namespace {
 
-QString ConsultaGrupos(const QString& prefijo) {
-    return "select  g.groupname,g.status,  g.groupid, 'filecount' =         (select count(*) from " + prefijo +
-           "sysfiles f             Where f.groupid = g.groupid                 and (f.status & 0x40 <> 0x40))"
-           "     from " + prefijo + "sysfilegroups g order by groupid";
-}
-
 const QString kCaja9 = QStringLiteral(" Error Nº:9 (Subscript out of range).");
 const QString kCaja438 = QStringLiteral(" Error Nº:438 (Object doesn't support this property or method).");
 
@@ -69,22 +63,6 @@ private:
 
 class Comandos : public PruebaExplorador {
 protected:
-    // The explorer on master and Tienda, with Tienda's folders answered:
-    // tables Clientes (T0), sysobjects (T1, a system table) and Pedidos (T2);
-    // the view Resumen; the procedure Alta; the users dbo and juanito (login
-    // juan); the logins sa and juan; and Tienda's filegroups.
-    frmAdministrador* AbreTienda() {
-        auto* f = Abre();
-        Objetos(SqlTablas("Tienda.."), "tipo",
-                {{"Clientes", "U", "dbo"}, {"sysobjects", "S", "dbo"}, {"Pedidos", "U", "dbo"}});
-        Objetos(SqlVistas("Tienda.."), "categoria", {{"Resumen", "0", "dbo"}});
-        Objetos(SqlProcedimientos("Tienda.."), "tipo", {{"Alta", "P", "dbo"}});
-        conexion->Responde(SqlUsuarios("Tienda"), QStringList{"nombre", "login"}, {{"dbo", "sa"}, {"juanito", "juan"}});
-        RespondeLogins({"sa", "juan"});
-        conexion->Responde(ConsultaGrupos("Tienda.."), {"groupname", "status", "groupid", "filecount"},
-                           {{QStringLiteral("PRIMARY"), 16, 1, 1}});
-        return f;
-    }
     // Chooses a database menu item from the pop-up over a node, or over row
     // fila of the node's list (the node is clicked first so that the list is
     // its own).
