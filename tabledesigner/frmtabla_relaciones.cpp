@@ -163,7 +163,11 @@ void frmTabla::txtNombreRelacion_KeyPress(short& KeyAscii) {
     Atrapa("txtNombreRelacion_KeyPress", [&] {
         if (KeyAscii != 13) return;
         bool Cancel = false;
+        const int antes = NumeroRelaciones;
         txtNombreRelacion_Validate(Cancel);
+        // Enter on a new relation's name goes on to its referenced table; a
+        // click elsewhere leaves the keyboard where the user put it.
+        if (NumeroRelaciones > antes) DaTeclado(cboExterna);
     });
 }
 
@@ -194,7 +198,6 @@ void frmTabla::txtNombreRelacion_Validate(bool& Cancel) {
         lblExterna->setEnabled(true);
         fraRelaciones->setEnabled(true);
         cmdEliminarRelacion->setEnabled(true);
-        DaTeclado(cboExterna);
         Modificado = true;
     });
 }

@@ -173,6 +173,13 @@ TEST_F(EditorIndices, NamesLeavingTheBoxAreCheckedAndARefusedOneKeepsTheFocus) {
     EXPECT_EQ(d->TablaIndices.Lee(0, 0, FactorRelleno), QStringLiteral("90"));
     EXPECT_EQ(QApplication::focusWidget(), d->cboIndices);
     EXPECT_EQ(TextosCajas().size(), 1);
+    // A new relation's name left by a click: made, and the keyboard stays where it was put.
+    d->SSTabIndicesRelaciones->PestañaActual(2);
+    d->cmdNuevaRelacion->click();
+    d->txtNombreRelacion->setText(QStringLiteral("FK_alta"));
+    d->txtNombreTabla->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(Elementos(d->cboRelaciones), QStringList{"FK_alta"});
+    EXPECT_EQ(QApplication::focusWidget(), d->txtNombreTabla);
 }
 
 // The fill factor saved is the one the box shows, however the box was left
