@@ -386,7 +386,9 @@ void frmTabla::Form_Unload(int& Cancel) {
                   [](const QString& t) { Mensaje = t; });
         const int respuesta = MsgBox(Mensaje, vb::vbYesNoCancel + vb::vbQuestion, kProducto);
         if (respuesta == vb::vbCancel) {
-            DaTeclado(TDBGridTabla);
+            // Back to the columns when they are in sight; from another page
+            // the keyboard goes back where it was before the question.
+            if (PuedeTomarTeclado(TDBGridTabla)) DaTeclado(TDBGridTabla);
             Cancel = 1;
         } else if (respuesta == vb::vbYes) {
             if (CargaIncompleta) {

@@ -177,10 +177,18 @@ TEST_F(Diseñador, TheCloseAsksAndSavesAsAnswered) {
         EXPECT_TRUE(d->Cargado());
         EXPECT_EQ(d->ArrayCampos->LeeCelda(0, NombreCampo), QStringLiteral("id"));
         EXPECT_EQ(d->ArrayCampos->LeeCelda(0, EstadoCampo), QString());
+        // From another page, Cancel leaves the keyboard where it was.
+        d->SSTabIndicesRelaciones->PestañaActual(1);
+        QApplication::setActiveWindow(d->window());
+        d->txtNombreTabla->setFocus(Qt::MouseFocusReason);
+        mensajes.Respuestas = {vb::vbCancel, vb::vbNo};
+        EXPECT_FALSE(d->Unload());
+        QApplication::setActiveWindow(d->window());
+        EXPECT_EQ(QApplication::focusWidget(), d->txtNombreTabla);
         EXPECT_TRUE(d->Unload());
         EXPECT_EQ(d->Grabaciones, 0);
         EXPECT_TRUE(conexion->Enviadas.isEmpty());
-        ASSERT_EQ(mensajes.Cajas().size(), 2);
+        ASSERT_EQ(mensajes.Cajas().size(), 3);
         EXPECT_EQ(mensajes.Cajas()[0].texto, pregunta);
         EXPECT_EQ(mensajes.Cajas()[0].estilo, vb::vbYesNoCancel + vb::vbQuestion);
         mensajes.Cajas().clear();
