@@ -2,8 +2,10 @@
 
 #include "platform/formularios.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QShortcutEvent>
 
 namespace {
 
@@ -42,17 +44,49 @@ private:
     ManejadorValidate validate_;
 };
 
+VigiaCaja* VigiaDe(QWidget* caja) {
+    for (QObject* o : caja ? caja->children() : QObjectList())
+        if (auto* vigia = dynamic_cast<VigiaCaja*>(o)) return vigia;
+    return nullptr;
+}
+
+// A button's Alt key clicks it while the keyboard stays in the box: the box
+// takes its value before the button acts, and a value refused stops the
+// click. An Alt key that two controls share only moves the keyboard to the
+// button, and the box is left as for any other move.
+class VigiaAtajos : public QObject {
+public:
+    static void Instala() {
+        static VigiaAtajos* vigia = nullptr;
+        if (!vigia) {
+            vigia = new VigiaAtajos();
+            qApp->installEventFilter(vigia);
+        }
+    }
+
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::Shortcut || static_cast<QShortcutEvent*>(e)->isAmbiguous()) return false;
+        auto* boton = qobject_cast<QAbstractButton*>(o);
+        QWidget* foco = QApplication::focusWidget();
+        if (!boton || !foco || foco == boton || foco->window() != boton->window()) return false;
+        VigiaCaja* vigia = VigiaDe(foco);
+        return vigia && !vigia->Toma();
+    }
+};
+
 }  // namespace
 
-void ConectaValidate(QLineEdit* caja, ManejadorValidate validate) { new VigiaCaja(caja, std::move(validate)); }
+void ConectaValidate(QLineEdit* caja, ManejadorValidate validate) {
+    VigiaAtajos::Instala();
+    new VigiaCaja(caja, std::move(validate));
+}
 
 bool TomaValorDeCaja(QWidget* ventana) {
     QWidget* caja = QApplication::focusWidget();
     if (!ventana->isAncestorOf(caja))
         if (auto* f = qobject_cast<Formulario*>(ventana)) caja = f->ControlRecordado();
-    for (QObject* o : caja ? caja->children() : QObjectList())
-        if (auto* vigia = dynamic_cast<VigiaCaja*>(o)) return vigia->Toma();
-    return true;
+    VigiaCaja* vigia = VigiaDe(caja);
+    return !vigia || vigia->Toma();
 }
 
 void DevuelveFoco(QWidget* control) {

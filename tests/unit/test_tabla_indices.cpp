@@ -184,9 +184,9 @@ TEST_F(EditorIndices, NamesLeavingTheBoxAreCheckedAndARefusedOneKeepsTheFocus) {
 
 // The fill factor saved is the one the box shows, however the box was left
 // after 60 was typed over 75: by the page keys, a click on a tab or on a
-// button, or not at all before Ctrl+W closes the window.
+// button, a button's Alt key, or not at all before Ctrl+W closes the window.
 TEST_F(EditorIndices, TheFillFactorSavedIsTheOneShown) {
-    for (const auto& [idioma, teclas] : {std::pair{1, "><"}, {0, "><"}, {1, ""}, {0, ""}, {1, "t"}, {1, "c"}}) {
+    for (const auto& [idioma, teclas] : {std::pair{1, "><"}, {0, "><"}, {1, ""}, {0, ""}, {1, "t"}, {1, "c"}, {1, "n"}, {0, "n"}}) {
         SCOPED_TRACE(std::to_string(idioma) + teclas);
         Idioma = qint16(idioma);
         frmTabla* d = Nueva({"c1"});
@@ -202,7 +202,12 @@ TEST_F(EditorIndices, TheFillFactorSavedIsTheOneShown) {
         QTest::keyClicks(d->txtFillFactor, QStringLiteral("60"));
         QTabBar* pestañas = d->SSTabIndicesRelaciones->tabBar();
         for (const char* t = teclas; *t; ++t) {
-            if (*t == 't' || *t == 'c') Clic(*t == 't' ? static_cast<QWidget*>(pestañas) : d->cmdNuevoIndice, *t == 't' ? pestañas->tabRect(0).center() : QPoint(5, 5));
+            if (*t == 'n') {  // New's Alt key, which clicks it a moment later
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+                QTest::qWait(150);
+                EXPECT_EQ(d->cboIndices->currentIndex(), -1);
+            }
+            else if (*t == 't' || *t == 'c') Clic(*t == 't' ? static_cast<QWidget*>(pestañas) : d->cmdNuevoIndice, *t == 't' ? pestañas->tabRect(0).center() : QPoint(5, 5));
             else QTest::keyClick(QApplication::focusWidget(), *t == '>' ? Qt::Key_PageDown : Qt::Key_PageUp, Qt::ControlModifier);
         }
         mensajes.Respuestas = {vb::vbYes};
