@@ -37,7 +37,8 @@ public:
         if (e->type() == QEvent::KeyPress && MenuDeHija(o, static_cast<QKeyEvent*>(e))) return true;
         // The key sent again, when no shortcut took it, types nothing.
         if (e->type() == QEvent::KeyPress && e == repetida_) return true;
-        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) return TeclaDeMenus(o, e);
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)
+            return TeclaDeMenus(o, e) || LetraSinDueño(o, e);
         if (e->type() != QEvent::Shortcut) return false;
         auto* s = static_cast<QShortcutEvent*>(e);
         QWidget* marco = MarcoConFoco();
@@ -111,6 +112,17 @@ private:
         repetida_ = &pulsa;
         QCoreApplication::sendEvent(foco, &pulsa);
         repetida_ = antes;
+    }
+
+    // An Alt key that no control and no menu claims reaches the control with
+    // the keyboard as a plain key: it types nothing there. In an open menu
+    // it still picks the item of its letter.
+    static bool LetraSinDueño(QObject* o, QEvent* e) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const Qt::KeyboardModifiers mods = k->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        return e->type() == QEvent::KeyPress && mods == Qt::AltModifier && o->isWidgetType() &&
+               !qobject_cast<QMenu*>(o) && !qobject_cast<QMenuBar*>(o) && !k->text().isEmpty() &&
+               k->text().at(0).isPrint();
     }
 
     bool TeclaDeMenus(QObject* o, QEvent* e) {

@@ -317,6 +317,7 @@ TEST_F(VentanaLogin, ItsOwnButtonsAltKeysWinOverTheMenuBars) {
     const QList<std::pair<Qt::Key, bool>> secuencias[] = {
         {{Qt::Key_B, true}, {Qt::Key_Escape, false}},
         {{Qt::Key_B, true}, {Qt::Key_Right, false}, {Qt::Key_Right, false}, {Qt::Key_Escape, false}},
+        {{Qt::Key_Z, true}},  // a letter nothing claims types nothing
     };
     for (const auto& secuencia : secuencias) {
         p->txtClave->clear();
