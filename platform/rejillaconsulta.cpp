@@ -44,7 +44,7 @@ QVariant ModeloResultado::headerData(int seccion, Qt::Orientation o, int rol) co
     return QVariant();  // a plain row selector: its width never depends on how far down the rows go
 }
 
-RejillaConsulta::RejillaConsulta(QWidget* padre) : QTableView(padre), modelo_(new ModeloResultado(this)) {
+RejillaConsulta::RejillaConsulta(QWidget* padre) : VistaRejilla(padre), modelo_(new ModeloResultado(this)) {
     setModel(modelo_);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);

@@ -1,12 +1,13 @@
 #pragma once
 // The query analyzer's grid: shows a result read-only through a model that
 // reads the rows where they are kept (no copy per cell, no insertion per
-// row); column widths come from a sample of rows.
+// row); column widths come from a sample of rows. Tab goes through its
+// cells and out of it as in every grid (VistaRejilla).
 
 #include "platform/datos.h"
+#include "platform/vistarejilla.h"
 
 #include <QAbstractTableModel>
-#include <QTableView>
 
 #include <memory>
 
@@ -26,7 +27,7 @@ private:
     std::shared_ptr<const datos::ResultSet> datos_;
 };
 
-class RejillaConsulta : public QTableView {
+class RejillaConsulta : public VistaRejilla {
     Q_OBJECT
 public:
     explicit RejillaConsulta(QWidget* padre = nullptr);

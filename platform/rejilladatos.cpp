@@ -475,7 +475,7 @@ bool ColumnaRejilla::Boton() const { return rejilla_->e_->columnas[size_t(column
 // ---------------------------------------------------------------------------
 // The grid.
 
-RejillaDatos::RejillaDatos(int columnas, QWidget* padre) : QTableView(padre), e_(std::make_unique<Estado>()) {
+RejillaDatos::RejillaDatos(int columnas, QWidget* padre) : VistaRejilla(padre), e_(std::make_unique<Estado>()) {
     e_->columnas.resize(size_t(qMax(0, columnas)));
     e_->cabecera = new CabeceraRejilla(this);
     setHorizontalHeader(e_->cabecera);
@@ -876,10 +876,18 @@ bool RejillaDatos::PulsaBoton(const QKeyEvent* tecla) {
     const bool pulsa = (tecla->key() == Qt::Key_F4 && teclas == Qt::NoModifier) ||
                        (tecla->key() == Qt::Key_Down && teclas == Qt::AltModifier);
     const QModelIndex i = currentIndex();
-    if (!pulsa || !i.isValid() || !e_->columnas[size_t(i.column())].boton) return false;
-    QPointer<RejillaDatos> yo(this);
-    TerminaEdicion(true);
-    if (yo) Lanza(ButtonClick, i.column());
+    if (!pulsa || !i.isValid()) return false;
+    const Columna& c = e_->columnas[size_t(i.column())];
+    if (c.boton) {
+        QPointer<RejillaDatos> yo(this);
+        TerminaEdicion(true);
+        if (yo) Lanza(ButtonClick, i.column());
+        return true;
+    }
+    // A drop-down of texts opens its list; once open, the editor's own keys do.
+    if (!c.ConTextos() || e_->editando) return false;
+    if (AbreEdicion(0, nullptr))
+        if (auto* combo = qobject_cast<QComboBox*>(e_->editor.data())) combo->showPopup();
     return true;
 }
 
@@ -892,24 +900,6 @@ void RejillaDatos::Tabula(bool siguiente) {
     QPointer<RejillaDatos> yo(this);
     TerminaEdicion(true);  // the grid has the keyboard again
     if (yo && hasFocus()) QAbstractScrollArea::focusNextPrevChild(siguiente);
-}
-
-QModelIndex RejillaDatos::moveCursor(CursorAction accion, Qt::KeyboardModifiers teclas) {
-    if (accion != MoveNext && accion != MovePrevious) return QTableView::moveCursor(accion, teclas);
-    // Without a next cell Qt's own view goes round to the first one, and
-    // Tab never leaves the grid.
-    const QModelIndex actual = currentIndex();
-    if (!actual.isValid()) return {};
-    const int paso = accion == MoveNext ? 1 : -1;
-    for (int fila = actual.row(), col = actual.column() + paso; fila >= 0 && fila < e_->filas; col += paso) {
-        if (col < 0 || col >= ColumnCount()) {
-            fila += paso;
-            col = paso > 0 ? -1 : ColumnCount();
-            continue;
-        }
-        if (!isColumnHidden(col)) return e_->modelo->index(fila, col);
-    }
-    return {};
 }
 
 void RejillaDatos::keyPressEvent(QKeyEvent* evento) {

@@ -63,7 +63,8 @@
 //   "-1" (or "1", "True") shows ticked; a toggle stores "-1" or "0".
 // - A click on a cell button moves the cursor to the cell, stores a pending
 //   edit, then raises ButtonClick. F4 or Alt+Down on the cell does the same
-//   (after KeyDown).
+//   (after KeyDown). On a cell of a column with items as texts, F4 or
+//   Alt+Down starts an edit (as F2 does) with the drop-down's list shown.
 // - RowColChange's LastRow is the array row the cursor left (-1 for none),
 //   LastCol the grid column.
 // - Binding an array and Reenlaza raise no move events; a pending edit is
@@ -98,8 +99,9 @@
 
 #include "platform/griddataarray.h"
 
+#include "platform/vistarejilla.h"
+
 #include <QIcon>
-#include <QTableView>
 
 #include <functional>
 #include <memory>
@@ -165,7 +167,7 @@ private:
     int columna_;
 };
 
-class RejillaDatos : public QTableView {
+class RejillaDatos : public VistaRejilla {
     Q_OBJECT
 public:
     // A grid of so many columns (numbered from 0), bound to no array yet.
@@ -251,7 +253,8 @@ private:
     // Tab (siguiente) or Shift+Tab from a cell editor: to the next or previous
     // cell, or out of the grid, the edit stored.
     void Tabula(bool siguiente);
-    // F4 or Alt+Down on a cell with a button: what a click on it does.
+    // F4 or Alt+Down on a cell with a button: what a click on it does; on a
+    // cell with a drop-down of texts, an edit with its list shown.
     bool PulsaBoton(const QKeyEvent* tecla);
     void ClicIzquierdo(QMouseEvent* evento, bool doble);
     void CambioDeFoco(QWidget* antes, QWidget* ahora);
@@ -262,9 +265,6 @@ private:
     void mousePressEvent(QMouseEvent* evento) override;
     void mouseDoubleClickEvent(QMouseEvent* evento) override;
     void mouseMoveEvent(QMouseEvent* evento) override;
-    // Tab and Shift+Tab: the next or previous cell shown, row after row;
-    // none past the last cell or before the first, where they leave the grid.
-    QModelIndex moveCursor(CursorAction accion, Qt::KeyboardModifiers teclas) override;
     bool edit(const QModelIndex& indice, EditTrigger disparo, QEvent* evento) override;
     void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint pista) override;

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 class Analizador : public PruebaTolvek {
 protected:
@@ -131,6 +132,15 @@ TEST_F(Analizador, ResultsInTheGrid) {
     EXPECT_EQ(a->GridSQL->Columnas(), 2);
     EXPECT_EQ(a->GridSQL->TextoCelda(0, 1), QStringLiteral("uno"));
     EXPECT_EQ(a->GridSQL->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("nombre"));
+    // Tab leaves the grid past its last cell, Shift+Tab before its first.
+    QApplication::setActiveWindow(a->window());
+    for (const auto& [extremo, tab] : {std::pair{Qt::Key_End, Qt::Key_Tab}, {Qt::Key_Home, Qt::Key_Backtab}}) {
+        a->GridSQL->setFocus();
+        ASSERT_TRUE(a->GridSQL->hasFocus());
+        QTest::keyClick(a->GridSQL, extremo, Qt::ControlModifier);
+        QTest::keyClick(a->GridSQL, tab, tab == Qt::Key_Tab ? Qt::NoModifier : Qt::ShiftModifier);
+        EXPECT_FALSE(a->GridSQL->hasFocus()) << tab;
+    }
     // A refused batch keeps the old grid; the next run works.
     a->txtSQL->EstableceText("select * from nada");
     a->Ejecuta();

@@ -371,10 +371,14 @@ TEST_F(Rejilla, ValueItemsShowTextsAndStoreTheValueOfTheTextTyped) {
         const char* escrito;
         QString guardado;
         QString eventos;
+        int tecla = Qt::Key_F2, codigo = 113;  // opens the edit: F4 and Alt+Down with the list shown
+        Qt::KeyboardModifiers mods = {};
     } casos[] = {
         {"VarChar", "167", "BeforeColUpdate 1 56 VarChar|AfterColUpdate 1|AfterColEdit 1"},
         {"datetime", "61", "BeforeColUpdate 1 56 datetime|AfterColUpdate 1|AfterColEdit 1"},
         {"text", "56", "ValueItemError 1|AfterColEdit 1"},  // not in the list
+        {"int", "56", "AfterColEdit 1", Qt::Key_F4, 115},
+        {"datetime", "61", "BeforeColUpdate 1 56 datetime|AfterColUpdate 1|AfterColEdit 1", Qt::Key_Down, 40, Qt::AltModifier},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.escrito);
@@ -384,9 +388,13 @@ TEST_F(Rejilla, ValueItemsShowTextsAndStoreTheValueOfTheTextTyped) {
         EXPECT_EQ(Muestra(2, 1), QStringLiteral("int"));
         EXPECT_EQ(Muestra(3, 1), QStringLiteral("no es un tipo"));
         Pon(2, 1);
-        Tecla(Qt::Key_F2);
-        auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget());
+        Tecla(c.tecla, {}, nullptr, c.mods);
+        EXPECT_EQ(ev.join(u'|'), QStringLiteral("KeyDown %1|BeforeColEdit 1 0").arg(c.codigo));
+        auto* combo = qobject_cast<QComboBox*>(g->indexWidget(g->currentIndex()));
         ASSERT_TRUE(combo);
+        EXPECT_EQ(combo->view()->isVisible(), c.tecla != Qt::Key_F2);
+        combo->hidePopup();
+        EXPECT_EQ(FilaCursor(), 2);
         EXPECT_EQ(combo->count(), 3);
         EXPECT_EQ(combo->currentText(), QStringLiteral("int"));
         ev.clear();
