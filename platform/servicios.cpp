@@ -50,6 +50,8 @@ public:
             caja.addButton(QMessageBox::Yes);
             caja.addButton(QMessageBox::No);
             auto* cancelar = caja.addButton(QMessageBox::Cancel);
+            // Qt's Cancel has no letter; the desktop's answers to Alt+C too.
+            if (QKeySequence::mnemonic(cancelar->text()).isEmpty()) cancelar->setText(u'&' + cancelar->text());
             caja.setEscapeButton(cancelar);
             caja.setDefaultButton(SegundoPorDefecto(estilo) ? QMessageBox::No : QMessageBox::Yes);
             break;

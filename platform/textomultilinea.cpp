@@ -7,6 +7,9 @@
 
 TextoMultilinea::TextoMultilinea(QWidget* padre) : QPlainTextEdit(padre) {
     setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Tab and Shift+Tab go on to the next control and back, as in the
+    // desktop's multi-line text boxes; they type nothing.
+    setTabChangesFocus(true);
 }
 
 QString TextoMultilinea::ACRLF(QString texto) {

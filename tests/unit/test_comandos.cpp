@@ -363,6 +363,9 @@ TEST_F(Comandos, TheKeyboardGoesRoundEachWindowAndTurnsItsPages) {
         {"DI", 1, "mnuDiseño", -1, "cmdCancelar", "T", "txtClave", -1},
         {"DI", 1, "mnuDiseño", -1, "txtClave", "S", "cmdCancelar", -1},
         {"DTTienda", -1, "mnuAñadirTabla", 0, "txtNombreTabla", "ST", "txtNombreTabla", 0},
+        // The query texts pass Tab on, as every multi-line text does.
+        {"DTTienda", 2, "mnuVerRegistros", -1, "txtSQL", "T", "GridSQL", -1},
+        {"DPTienda", -1, "mnuAñadirProcedimiento", -1, "txtSQL", "T", "cmdAceptar", -1},
         {"BDTienda", -1, "mnuPropiedadesBD", 1, "cboModelo", ">", "TDBGridGrupos", 2},
         {"BDTienda", -1, "mnuPropiedadesBD", 1, "cboModelo", "<", "qt_tabwidget_tabbar", 0},
         {"BDTienda", -1, "mnuPropiedadesBD", 0, "qt_tabwidget_tabbar", ">", "cboModelo", 1},

@@ -1,6 +1,7 @@
 #include "common/funciones.h"
 
 #include "app/mdiprincipal.h"
+#include "common/menusprincipales.h"
 #include "platform/formularios.h"
 #include "support/entorno.h"
 
@@ -10,6 +11,10 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 class Funciones : public PruebaTolvek {
@@ -289,4 +294,36 @@ TEST_F(Funciones, EnterMovesToTheNextBoxAndTypesNothing) {
     EXPECT_EQ(a->text(), QStringLiteral("x"));
     EXPECT_EQ(b->text(), QString());
     EXPECT_EQ(SalidaCampo(65), 65);
+}
+
+// The desktop's own question box answers its buttons' Alt keys and Escape,
+// though the main window's menu bar has a title on the same letter.
+TEST_F(Funciones, TheQuestionBoxAnswersItsButtonsKeys) {
+    auto* m = mdiPrincipal::Instancia();
+    m->Show();
+    MenusPrincipales::Habilita(m->mnuConsulta, true);  // "&Consulta"
+    QApplication::setActiveWindow(m);
+    servicios::Usa(static_cast<ServicioMensajes*>(nullptr));
+    const struct {
+        Qt::Key tecla;
+        Qt::KeyboardModifiers mods;
+        int respuesta;
+    } casos[] = {{Qt::Key_C, Qt::AltModifier, vb::vbCancel}, {Qt::Key_N, Qt::AltModifier, vb::vbNo},
+                 {Qt::Key_Escape, Qt::NoModifier, vb::vbCancel}};
+    for (const auto& c : casos) {
+        QTimer::singleShot(0, [&] {
+            auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!caja) return;
+            caja->activateWindow();
+            QCoreApplication::processEvents();
+            QTest::keyClick(caja, c.tecla, c.mods);
+            // A button pressed by its key is clicked a moment later.
+            if (!QTest::qWaitFor([&] { return !caja->isVisible(); }, 1000)) caja->button(QMessageBox::Yes)->click();
+        });
+        EXPECT_EQ(MsgBox(QStringLiteral("¿Desea Guardar los cambios?"), vb::vbYesNoCancel + vb::vbQuestion, "Tolvek"),
+                  c.respuesta)
+            << c.tecla;
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+    servicios::Usa(&mensajes);
 }

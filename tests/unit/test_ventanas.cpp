@@ -46,13 +46,6 @@ QAbstractItemView* Rejilla(QWidget* w) {
     return v && v->tabKeyNavigation() ? v : nullptr;
 }
 
-// A text that keeps Tab as a character.
-bool GuardaTab(QWidget* w) {
-    if (auto* t = qobject_cast<QPlainTextEdit*>(w)) return !t->tabChangesFocus();
-    if (auto* t = qobject_cast<QTextEdit*>(w)) return !t->tabChangesFocus();
-    return false;
-}
-
 // A box the user types a value into.
 QString Texto(QWidget* w) {
     if (auto* c = qobject_cast<QLineEdit*>(w)) return c->text();
@@ -177,10 +170,7 @@ protected:
             QWidget* c = orden[i];
             Pon(c);
             Tabula(true);
-            if (GuardaTab(c)) {
-                if (Foco() != c) Falla(c, "Tab leaves a query text");
-                else Pulsa(Qt::Key_Backspace);
-            } else if (Foco() != orden[(i + 1) % orden.size()]) {
+            if (Foco() != orden[(i + 1) % orden.size()]) {
                 Falla(c, (Rejilla(c) ? "Tab on its last cell goes to " : "Tab goes to ") + Nombre(Foco()) +
                              ", not " + Nombre(orden[(i + 1) % orden.size()]));
             }
