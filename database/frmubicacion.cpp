@@ -43,6 +43,8 @@ void frmUbicacion::Form_Load() {
     Atrapa("Form_Load", [&] { lblUbicacion->setText(DirUbicacion->Path()); });
 }
 
+QWidget* frmUbicacion::ControlInicial() { return DirUbicacion; }
+
 void frmUbicacion::showEvent(QShowEvent* e) {
     FormularioUnico::showEvent(e);
     Form_Activate();

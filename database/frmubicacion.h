@@ -35,5 +35,7 @@ public slots:
 protected:
     void Form_Load() override;
     void Form_Activate() override;
+    // The folder list: the drive list changes the folder at once.
+    QWidget* ControlInicial() override;
     void showEvent(QShowEvent* e) override;
 };

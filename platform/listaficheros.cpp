@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 
 ListaFicheros::ListaFicheros(QWidget* padre) : QListWidget(padre) {
     const QString inicial = QDir::toNativeSeparators(CarpetaInicial());
@@ -14,6 +15,10 @@ ListaFicheros::ListaFicheros(QWidget* padre) : QListWidget(padre) {
         ruta_ = inicial;  // an unreadable folder lists nothing
     }
     connect(this, &QListWidget::itemClicked, this, [this] { emit Click(); });
+}
+
+void ListaFicheros::keyPressEvent(QKeyEvent* e) {
+    if (EligePorTeclado(this, [&] { QListWidget::keyPressEvent(e); })) emit Click();
 }
 
 void ListaFicheros::Path(const QString& ruta) {

@@ -2,7 +2,8 @@
 // A file list over a folder of the machine the program runs on, the kind of
 // list that sits beside the drive and folder lists (platform/listasarchivos.h)
 // where the user picks a file for the server. It lists every file of its
-// folder (no pattern), by name; a single click selects one and raises Click.
+// folder (no pattern), by name; a single click selects one and raises Click,
+// as does each change of the selected file by the keyboard.
 
 #include <QListWidget>
 
@@ -27,8 +28,12 @@ public:
     QString List(int indice) const;
 
 signals:
-    // A click on a file (also a selection made by ListIndex).
+    // A click on a file, another file chosen by the keyboard, or a
+    // selection made by ListIndex.
     void Click();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     QString ruta_;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 
 namespace {
 
@@ -22,6 +23,17 @@ QString NombreCarpeta(const QString& ruta) {
 }
 
 }  // namespace
+
+bool EligePorTeclado(const QListWidget* lista, const std::function<void()>& tecla) {
+    const auto elegida = [lista] {
+        const QListWidgetItem* item = lista->currentItem();
+        return item && item->isSelected() ? lista->row(item) : -1;
+    };
+    const int antes = elegida();
+    tecla();
+    const int despues = elegida();
+    return despues >= 0 && despues != antes;
+}
 
 QString CarpetaInicial() {
     const QString actual = QDir::currentPath();
@@ -69,6 +81,12 @@ ListaCarpetas::ListaCarpetas(QWidget* padre) : QListWidget(padre) {
             if (fila >= 0 && fila < rutas_.size() && rutas_[fila] != ruta_) Path(rutas_[fila]);
         });
     });
+}
+
+void ListaCarpetas::keyPressEvent(QKeyEvent* e) {
+    const QString ruta = ruta_;
+    // Enter opens the folder (Change): the row its opening selects is no choice.
+    if (EligePorTeclado(this, [&] { QListWidget::keyPressEvent(e); }) && ruta_ == ruta) emit Click();
 }
 
 void ListaCarpetas::Path(const QString& ruta) {

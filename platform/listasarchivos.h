@@ -9,14 +9,24 @@
 // indices: the folder itself is -1, the one above it -2 and so on up to the
 // root; its subfolders are 0 upwards, in name order. A double click (or
 // Enter) opens the item's folder; a single click only selects it.
+//
+// The file and folder lists raise their Click on a single click and on each
+// change of the selected item by the keyboard (arrows, Home, End, Page
+// keys, Space, typing a name), as the lists they stand in for do.
 
 #include <QComboBox>
 #include <QListWidget>
+
+#include <functional>
 
 // The folder the lists start at: the process's current folder; when it has
 // none (removed, or longer than the system allows) the home folder, else the
 // root.
 QString CarpetaInicial();
+
+// Runs a key of a file or folder list (its own handling, tecla) and answers
+// whether the key chose another item: the selected row moved to a row.
+bool EligePorTeclado(const QListWidget* lista, const std::function<void()>& tecla);
 
 class ListaUnidades : public QComboBox {
     Q_OBJECT
@@ -60,8 +70,11 @@ public:
 signals:
     // The folder shown changed (Path).
     void Change();
-    // A single click on an item.
+    // A single click on an item, or another item chosen by the keyboard.
     void Click();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void Llena();

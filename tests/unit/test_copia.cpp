@@ -369,6 +369,17 @@ TEST_F(VentanaRestaura, ReadsTheClickedFileIntoTheGrid) {
     EXPECT_FALSE(r->TDBGridFicheros->Columns(1).Locked());
     EXPECT_TRUE(r->cmdAceptar->isEnabled());
     EXPECT_EQ(puntero.actual, vb::vbDefault);
+
+    // The keyboard reads the file it chooses, as a click does: once per change.
+    auto* lista = r->FileUbicacion;
+    for (const auto& [tecla, fichero] : {std::pair{Qt::Key_End, "c.txt"}, {Qt::Key_Home, "a.bak"}, {Qt::Key_Home, ""},
+                                         {Qt::Key_B, "b.bak"}, {Qt::Key_unknown, "a.bak"}}) {  // unknown: a click
+        conexion->Enviadas.clear();
+        if (tecla == Qt::Key_unknown) PruebaExplorador::Clic(lista->viewport(), lista->visualItemRect(lista->item(0)).center());
+        else QTest::keyClick(lista, tecla);
+        EXPECT_EQ(conexion->Enviadas.size(), *fichero ? 3 : 0) << fichero;
+        EXPECT_EQ(conexion->Enviadas.value(0), *fichero ? CabeceraFichero(Ruta(fichero)) : QString()) << fichero;
+    }
 }
 
 TEST_F(VentanaRestaura, TheNewestSetOfAFileIsNamed) {

@@ -365,6 +365,10 @@ TEST_F(VentanaBD, TheFolderLandsInTheRowWhoseButtonWasPressed) {
     Rejilla(true);
     Pon(3, Ubicacion_);
     u->DirUbicacion->Path(dir.path());
+    // A folder chosen by the keyboard is named as a click names it.
+    QTest::keyClick(u->DirUbicacion, Qt::Key_Up);
+    EXPECT_EQ(u->lblUbicacion->text(), QDir::toNativeSeparators(QFileInfo(dir.path()).path()));
+    QTest::keyClick(u->DirUbicacion, Qt::Key_Down);
     EXPECT_EQ(u->lblUbicacion->text(), QDir::toNativeSeparators(dir.path()));
     u->cmdAceptar->click();
     EXPECT_EQ(frmUbicacion::SiExiste(), nullptr);
@@ -381,6 +385,7 @@ TEST_F(VentanaBD, TheFolderLandsInTheRowWhoseButtonWasPressed) {
         Pon(1, Ubicacion_);
         g->ButtonClick(Ubicacion_);
         QApplication::setActiveWindow(frmUbicacion::SiExiste());  // the picker has the keys
+        EXPECT_EQ(QApplication::focusWidget(), frmUbicacion::SiExiste()->DirUbicacion);  // where its work starts
         frmUbicacion::SiExiste()->lblUbicacion->setText(elegida);
         frmUbicacion::SiExiste()->cmdAceptar->click();
         QApplication::setActiveWindow(p->window());  // the desktop's, once the picker has gone
