@@ -854,13 +854,12 @@ bool RejillaDatos::FiltraEditor(QObject* editor, QEvent* evento) {
         case Qt::Key_Escape: TerminaEdicion(false); return true;
         case Qt::Key_Tab: Tabula(!(tecla->modifiers() & Qt::ShiftModifier)); return true;
         case Qt::Key_Backtab: Tabula(false); return true;
+        // A drop-down's list, once closed, changes nothing with the arrows:
+        // they go to the next row as in a box; Alt opens the list again.
         case Qt::Key_Up:
-            if (!linea) return false;
-            MueveA(moveCursor(MoveUp, tecla->modifiers()));
-            return true;
         case Qt::Key_Down:
-            if (!linea) return false;
-            MueveA(moveCursor(MoveDown, tecla->modifiers()));
+            if (!linea && (tecla->modifiers() & Qt::AltModifier)) return false;
+            MueveA(moveCursor(tecla->key() == Qt::Key_Up ? MoveUp : MoveDown, tecla->modifiers()));
             return true;
         case Qt::Key_PageUp: MueveA(moveCursor(MovePageUp, tecla->modifiers())); return true;
         case Qt::Key_PageDown: MueveA(moveCursor(MovePageDown, tecla->modifiers())); return true;

@@ -404,6 +404,15 @@ TEST_F(Rejilla, ValueItemsShowTextsAndStoreTheValueOfTheTextTyped) {
         EXPECT_EQ(ev.join(u'|').remove(QRegularExpression("KeyDown \\d+\\|KeyPress \\d+\\|")), c.eventos);
         EXPECT_EQ(matriz->LeeCelda(2, 1), c.guardado);
     }
+    // Its list closed, Down goes to the next row and leaves the value as it was.
+    Llena(3);
+    matriz->GrabaCelda(2, 1, "56");
+    Pon(2, 1);
+    Tecla(Qt::Key_F4);
+    qobject_cast<QComboBox*>(g->indexWidget(g->currentIndex()))->hidePopup();
+    Tecla(Qt::Key_Down);
+    EXPECT_EQ(FilaCursor(), 3);
+    EXPECT_EQ(matriz->LeeCelda(2, 1), QStringLiteral("56"));
 }
 
 TEST_F(Rejilla, CheckBoxesAndPicturesTakeTheirNextValueAsAnEdit) {
