@@ -41,9 +41,11 @@ public:
             return TeclaDeMenus(o, e) || LetraSinDueño(o, e);
         if (e->type() != QEvent::Shortcut) return false;
         auto* s = static_cast<QShortcutEvent*>(e);
+        if (o == barra_ && !s->isAmbiguous() && apartada_ == 0 && TituloApagado(s->key())) return true;
         QWidget* marco = MarcoConFoco();
         if (!marco) return false;
-        if (o == barra_) return (s->isAmbiguous() || apartada_ > 0) && Aparta(s);
+        if (o == barra_)
+            return ((s->isAmbiguous() || apartada_ > 0) && Aparta(s)) || (apartada_ == 0 && TituloApagado(s->key()));
         if (apartada_ > 0) {
             // With the bar's part switched off only the window's own controls act.
             alcanzada_ = alcanzada_ || Dentro(o, marco);
@@ -86,6 +88,17 @@ private:
         for (; o; o = o->parent())
             if (o == marco) return true;
         return false;
+    }
+    // The letter of a menu switched off, that no menu switched on shares: the
+    // bar would light its title up and keep the keyboard, showing nothing.
+    bool TituloApagado(const QKeySequence& tecla) const {
+        bool apagado = false;
+        for (QAction* a : barra_->actions()) {
+            if (!a->isVisible() || QKeySequence::mnemonic(a->text()) != tecla) continue;
+            if (a->isEnabled()) return false;
+            apagado = true;
+        }
+        return apagado;
     }
     bool BarraTiene(const QKeySequence& tecla) const {
         for (QAction* a : barra_->actions())

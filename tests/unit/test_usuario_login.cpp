@@ -330,6 +330,13 @@ TEST_F(VentanaLogin, ItsOwnButtonsAltKeysWinOverTheMenuBars) {
         EXPECT_EQ(QApplication::focusWidget(), p->txtClave);
         EXPECT_EQ(p->txtClave->text(), "a");
     }
+    // The letter of a menu switched off lights nothing up: the next key lands in the window.
+    MenusPrincipales::Habilita(m()->mnuBaseDatos, false);
+    p->txtClave->clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+    EXPECT_EQ(p->txtClave->text(), "a");
+    MenusPrincipales::Habilita(m()->mnuBaseDatos, true);
     // With the window minimised no control takes it: the bar lets it go all the same.
     p->Marco()->showMinimized();
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m(), Qt::Key_B, Qt::AltModifier);
