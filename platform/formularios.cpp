@@ -96,6 +96,7 @@ public:
             if (entregando_) break;
             if (EsTabulador(e) || EsFlechaDeBoton(w, e)) return Entrega(w, e);
             if (ControlPestanas::TeclaDePagina(w, e)) return true;
+            if (EnterEnBoton(w, e)) return true;
             break;
         default: break;
         }
@@ -106,6 +107,18 @@ private:
     static bool EsTabulador(QEvent* e) {
         const int tecla = static_cast<QKeyEvent*>(e)->key();
         return e->type() == QEvent::KeyPress && (tecla == Qt::Key_Tab || tecla == Qt::Key_Backtab);
+    }
+
+    // Enter on a button that has the keyboard presses it, in every window,
+    // as Space does (Qt leaves it to buttons of dialogs).
+    static bool EnterEnBoton(QWidget* w, QEvent* e) {
+        auto* boton = qobject_cast<QPushButton*>(w);
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (!boton || boton->autoDefault() || boton->isDefault() || !FormularioDe(boton)) return false;
+        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return false;
+        if (k->modifiers() & ~Qt::KeypadModifier) return false;
+        if (e->type() == QEvent::KeyPress && boton->isEnabled()) boton->click();
+        return true;
     }
 
     // On a button the arrows move the keyboard as Tab does (to the next

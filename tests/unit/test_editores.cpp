@@ -153,10 +153,14 @@ TEST_F(Editores, TheProcedureTwin) {
 }
 
 TEST_F(Editores, CancelSendsNothing) {
-    auto* v = VistaCargada();
-    v->cmdCancelar->click();
-    EXPECT_TRUE(conexion->Enviadas.isEmpty());
-    EXPECT_EQ(frmVista::SiExiste(), nullptr);
+    // By a click, and by Enter on the button that has the keyboard.
+    for (const bool enter : {false, true}) {
+        auto* v = VistaCargada();
+        if (enter) QTest::keyClick(v->cmdCancelar, Qt::Key_Return);
+        else v->cmdCancelar->click();
+        EXPECT_TRUE(conexion->Enviadas.isEmpty());
+        EXPECT_EQ(frmVista::SiExiste(), nullptr) << enter;
+    }
 }
 
 class VerRegistros : public PruebaExplorador {
