@@ -57,14 +57,6 @@ QWidget* ExtremoDeTabulacion(QWidget* dentro, bool primero) {
 // bar's and its menus' keys the bar's (teclashija.cpp).
 class VigiaTeclado : public QObject {
 public:
-    static void Instala() {
-        static VigiaTeclado* vigia = nullptr;
-        if (!vigia) {
-            vigia = new VigiaTeclado();
-            qApp->installEventFilter(vigia);
-        }
-    }
-
     bool eventFilter(QObject* o, QEvent* e) override {
         if (!o->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(o);
@@ -317,7 +309,7 @@ bool DescargaPreguntando(const QList<QWidget*>& salvo) {
 }  // namespace ventanas
 
 Formulario::Formulario(const QString& nombre, Clase clase) : clase_(clase) {
-    VigiaTeclado::Instala();
+    InstalaVigia<VigiaTeclado>();
     setObjectName(nombre);
     if (clase_ == Clase::Libre || clase_ == Clase::Modal) {
         setWindowFlag(Qt::Dialog);

@@ -5,6 +5,7 @@
 // the main window's multiple-document area; a window class with one default
 // instance derives from FormularioUnico.
 
+#include <QCoreApplication>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -65,6 +66,18 @@ void EsperaActivacion(QWidget* ventana);
 // to that of the child window in front.
 void DevuelveTeclado(QWidget* ventana);
 }  // namespace ventanas
+
+// Watches every event of the program through one filter of kind Vigia,
+// made and installed the first time it is asked for.
+template <class Vigia>
+void InstalaVigia() {
+    static Vigia* vigia = [] {
+        auto* v = new Vigia();
+        QCoreApplication::instance()->installEventFilter(v);
+        return v;
+    }();
+    Q_UNUSED(vigia);
+}
 
 // The window of the program a control belongs to: a child window in the
 // main window's area, or a window of its own; none for a pop-up or a box.

@@ -56,14 +56,6 @@ VigiaCaja* VigiaDe(QWidget* caja) {
 // button, and the box is left as for any other move.
 class VigiaAtajos : public QObject {
 public:
-    static void Instala() {
-        static VigiaAtajos* vigia = nullptr;
-        if (!vigia) {
-            vigia = new VigiaAtajos();
-            qApp->installEventFilter(vigia);
-        }
-    }
-
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() != QEvent::Shortcut || static_cast<QShortcutEvent*>(e)->isAmbiguous()) return false;
         auto* boton = qobject_cast<QAbstractButton*>(o);
@@ -77,7 +69,7 @@ public:
 }  // namespace
 
 void ConectaValidate(QLineEdit* caja, ManejadorValidate validate) {
-    VigiaAtajos::Instala();
+    InstalaVigia<VigiaAtajos>();
     new VigiaCaja(caja, std::move(validate));
 }
 
